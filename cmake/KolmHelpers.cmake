@@ -1,0 +1,21 @@
+# kolm_unit_test(NAME name SOURCES ... LIBS ...): a GoogleTest binary whose cases CTest lists one
+# by one.
+function(kolm_unit_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit)
+endfunction()
+
+# kolm_system_test(NAME name COMMAND ...): runs COMMAND on a private session bus of its own
+# (dbus-run-session starts and ends a dbus-daemon just for it), never the machine's bus.
+function(kolm_system_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND dbus-run-session -- ${T_COMMAND})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS system
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
