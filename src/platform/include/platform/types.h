@@ -12,7 +12,8 @@ using LParam = std::int64_t;
 // A window handle that stays meaningful across processes of the session; 0 means "no window".
 using WindowHandle = std::uint64_t;
 
-// Who put a message on the bus: one id per connected program, 0 for "this program itself".
+// Who put a message on the bus: one id per connected program (never 0). 0 marks a message that did
+// not come over the bus: posted by this program to itself, or a timer.
 using PeerId = std::uint64_t;
 
 struct Message {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "command_line.h"
+#include "main_window.h"
+#include "settings_file.h"
+
+namespace kolm::middleware {
+
+// The platform pieces the middleware runs on: real backends in the program, fakes in tests.
+struct MiddlewarePlatform {
+    platform::EventLoop& loop;
+    platform::DesktopBus& bus;
+    platform::SystemServices& system;
+};
+
+// The middleware's application object: it owns the program's single objects and takes the run from
+// its command line to a running hidden window.
+class MiddlewareApp {
+public:
+    MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLine, std::filesystem::path installFolder,
+                  std::filesystem::path openerFolder, std::ostream& out, std::ostream& err);
+    ~MiddlewareApp();
+
+    // Runs the start-up. An exit code when the run ends here (a one-shot action, a second instance,
+    // a failure); nothing when the window exists and run() is next.
+    std::optional<int> start();
+    // The message loop, until the window is destroyed.
+    int run();
+
+    MainWindow* window() { return window_.get(); }
+    SettingsFile& settings() { return settings_; }
+
+private:
+    std::optional<int> runOneShotAction();
+    int activateRunningInstance();
+
+    MiddlewarePlatform platform_;
+    CommandLine commandLine_;
+    std::filesystem::path openerFolder_;
+    std::ostream& out_;
+    std::ostream& err_;
+    SettingsFile settings_;
+    MiddlewareContext context_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace kolm::middleware

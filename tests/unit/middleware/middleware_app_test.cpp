@@ -1,0 +1,240 @@
+#include "core/middleware_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/window_messages.h"
+#include "fake/fake_event_loop.h"
+#include "fake/in_process_bus.h"
+#include "fake/recording_system_services.h"
+#include "shared/profile_files.h"
+#include "shared/settings_keys.h"
+
+namespace kolm::middleware {
+namespace {
+
+namespace ini = shared::ini;
+using platform::Message;
+using platform::WindowIdentity;
+using platform::fake::FakeEventLoop;
+using platform::fake::InProcessBus;
+using platform::fake::RecordingSystemServices;
+using platform::fake::VirtualTime;
+
+// One simulated program of the session: its own loop, bus connection and system services.
+struct Program {
+    explicit Program(VirtualTime& time, InProcessBus& hub) : loop(time), bus(hub.connect()) {}
+    FakeEventLoop loop;
+    std::unique_ptr<platform::DesktopBus> bus;
+    RecordingSystemServices system;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+class MiddlewareAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kolm-app-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::unique_ptr<MiddlewareApp> makeApp(Program& program, std::vector<std::string> words) {
+        return std::make_unique<MiddlewareApp>(MiddlewarePlatform{program.loop, *program.bus, program.system},
+                                               ParseCommandLine(words), folder_, "/home/user", program.out,
+                                               program.err);
+    }
+
+    std::filesystem::path settingsPath() const { return folder_ / "KolmSkype.ini"; }
+
+    void writeSettings(const std::string& text) { std::ofstream(settingsPath()) << text; }
+
+    std::string readSetting(std::string_view section, std::string_view key) {
+        shared::ProfileFiles files;
+        return files.readText(settingsPath(), section, key, "<missing>");
+    }
+
+    std::filesystem::path folder_;
+    VirtualTime time_;
+    InProcessBus hub_;
+};
+
+TEST_F(MiddlewareAppTest, SecondStartActivatesTheFirstAndNeverCreatesASecondWindow) {
+    Program first(time_, hub_);
+    auto firstApp = makeApp(first, {});
+    ASSERT_FALSE(firstApp->start().has_value());
+    std::vector<platform::WParam> activations;
+    firstApp->window()->setActivateHandler([&](platform::WParam w) { activations.push_back(w); });
+
+    Program second(time_, hub_);
+    auto secondApp = makeApp(second, {});
+    EXPECT_EQ(secondApp->start(), 0);
+    EXPECT_EQ(secondApp->window(), nullptr);
+
+    time_.runPending();
+    EXPECT_EQ(activations, std::vector<platform::WParam>{0});
+    const WindowIdentity identity{std::string(kWindowClassName), std::string(kWindowTitle)};
+    EXPECT_EQ(second.bus->findWindow(identity), firstApp->window()->handle());
+}
+
+TEST_F(MiddlewareAppTest, ShortcutStartAsksItsOwnWindowToOpenTheManager) {
+    Program program(time_, hub_);
+    auto app = makeApp(program, {"SHORTCUT"});
+    ASSERT_FALSE(app->start().has_value());
+    std::vector<platform::WParam> activations;
+    app->window()->setActivateHandler([&](platform::WParam w) { activations.push_back(w); });
+    time_.runPending();
+    EXPECT_EQ(activations, std::vector<platform::WParam>{1});
+}
+
+TEST_F(MiddlewareAppTest, OneShotActionsRunAndEndWithoutAWindow) {
+    struct Case {
+        std::vector<std::string> words;
+        int reboots;
+        std::vector<RecordingSystemServices::ProgramRun> runs;
+        std::vector<RecordingSystemServices::DesktopOpen> opens;
+    };
+    const Case cases[] = {
+        // Reboot is tested first, so it wins over a word that comes earlier on the line.
+        {{"NOSKYPE", "REBOOTSYSTEM"}, 1, {}, {}},
+        {{"SKYPELINK-https://example.org/a b"}, 0, {}, {{"https://example.org/a b", "/home/user"}}},
+        {{"UNINTALL:/opt/kolm/uninstall --quiet"}, 0, {{"/opt/kolm/uninstall --quiet", false}}, {}},
+        // Nothing after the word: the empty command line is refused and the run ends all the same.
+        {{"UNINTALL:"}, 0, {{"", false}}, {}},
+    };
+    for (const Case& c : cases) {
+        Program program(time_, hub_);
+        auto app = makeApp(program, c.words);
+        EXPECT_EQ(app->start(), 0);
+        EXPECT_EQ(app->window(), nullptr);
+        EXPECT_EQ(program.system.rebootRequests(), c.reboots);
+        EXPECT_EQ(program.system.programRuns(), c.runs);
+        EXPECT_EQ(program.system.desktopOpens(), c.opens);
+    }
+    EXPECT_FALSE(std::filesystem::exists(settingsPath()));
+}
+
+TEST_F(MiddlewareAppTest, StartsWithDefaultsWithoutSettingsOrTemplateAndTheStopCreatesTheFile) {
+    Program program(time_, hub_);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    EXPECT_TRUE(app->window()->modelFlag());
+    EXPECT_EQ(app->window()->tooltip(), kDefaultTooltip);
+    EXPECT_EQ(app->window()->computerName(), "TESTPC");
+
+    program.loop.post(platform::msg::kClose);
+    EXPECT_EQ(program.loop.run(), 0);
+    EXPECT_TRUE(app->window()->destroyed());
+    EXPECT_EQ(readSetting(ini::section::kSkypeInfo, ini::key::kMute), "0");
+}
+
+TEST_F(MiddlewareAppTest, TheTemplateBecomesTheSettingsFile) {
+    std::ofstream(folder_ / "_KolmSetup.dll") << "[CUSTOMER]\r\nORVANEMODEL=0\r\n";
+    Program program(time_, hub_);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    EXPECT_FALSE(app->window()->modelFlag());
+    EXPECT_EQ(readSetting(ini::section::kCustomer, ini::key::kOrvaneModel), "0");
+}
+
+TEST_F(MiddlewareAppTest, LogOnStartEndsAtOnceWhenAutostartIsOff) {
+    const struct {
+        std::string settings;
+        std::vector<std::string> words;
+        bool closes;
+    } cases[] = {
+        {"[APSETTINGS]\nAUTOSTARTAP=0\n", {"RUNSTART"}, true},
+        {"[APSETTINGS]\nAUTOSTARTAP=1\n", {"RUNSTART"}, false},
+        {"[APSETTINGS]\nAUTOSTARTAP=0\n", {}, false},
+        // Without the vendor model the autostart setting is not the program's business.
+        {"[APSETTINGS]\nAUTOSTARTAP=0\n[CUSTOMER]\nORVANEMODEL=0\n", {"RUNSTART"}, false},
+    };
+    for (const auto& c : cases) {
+        writeSettings(c.settings);
+        Program program(time_, hub_);
+        auto app = makeApp(program, c.words);
+        ASSERT_FALSE(app->start().has_value());
+        time_.runPending();
+        EXPECT_EQ(app->window()->destroyed(), c.closes) << c.settings;
+        EXPECT_EQ(program.loop.quitRequested(), c.closes);
+        if (!c.closes) program.loop.send(platform::msg::kClose);
+    }
+}
+
+TEST_F(MiddlewareAppTest, TheStopRunsEveryStepInOrderAndFreesTheWindow) {
+    writeSettings("[SKYPEINFO]\nMUTE=1\n");
+    Program program(time_, hub_);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    MainWindow& window = *app->window();
+    const platform::WindowHandle handle = window.handle();
+    ASSERT_TRUE(program.bus->isWindow(handle));
+
+    std::vector<std::string> order;
+    for (int i = 0; i < static_cast<int>(DestroyStep::Count); ++i) {
+        const auto step = static_cast<DestroyStep>(i);
+        window.setDestroyHook(step, [&order, step, this] {
+            // The mute reset comes between the power scheme and the manager.
+            if (step == DestroyStep::CloseManager) order.push_back("mute=" + readSetting("SKYPEINFO", "MUTE"));
+            order.emplace_back(StepName(step));
+        });
+    }
+    program.loop.post(platform::msg::kClose);
+    program.loop.post(platform::msg::kClose);  // a second close finds the window gone
+    EXPECT_EQ(program.loop.run(), 0);
+
+    const std::vector<std::string> expected{
+        "close notice dialog",  "restore power scheme",  "mute=0",
+        "close manager",        "stop driver player",    "end line menu",
+        "destroy file icons",   "close sound device",    "remove tray icon",
+        "tell handset the program ends", "stop buzzer",  "close handset",
+        "remove device notifications",   "stop plug-ins"};
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(program.bus->isWindow(handle));
+}
+
+TEST_F(MiddlewareAppTest, CreationRunsTheHooksInOrderAndRegistersTheFiveMessages) {
+    Program program(time_, hub_);
+    // Hooks are set on the window before it is created, so the app is driven step by step here.
+    SettingsFile settings(folder_);
+    MiddlewareContext context{program.loop, *program.bus, program.system, settings, Trace()};
+    StartFlags flags;
+    flags.shortcut = true;
+    MainWindow window(context, flags);
+    std::vector<CreationStep> order;
+    for (int i = 0; i < static_cast<int>(CreationStep::Count); ++i) {
+        const auto step = static_cast<CreationStep>(i);
+        window.setCreationHook(step, [&order, step] { order.push_back(step); });
+    }
+    ASSERT_TRUE(window.create());
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(CreationStep::Count));
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<CreationStep>(i));
+
+    const auto& ids = window.registered();
+    for (auto id : {ids.skypeAttach, ids.skypeDiscover, ids.managerDiscover, ids.managerAttach, ids.managerChanging}) {
+        EXPECT_TRUE(platform::isRegisteredMessage(id));
+    }
+    EXPECT_EQ(program.bus->registerMessage("SkypeControlAPIDiscover"), ids.skypeDiscover);
+    EXPECT_EQ(program.bus->registerMessage("VMSetting_Changing"), ids.managerChanging);
+
+    // With NOSKYPE a shortcut start does not arm the Skype launch timer.
+    program.loop.send(platform::msg::kClose);
+    MainWindow noSkype(context, StartFlags{.noSkype = true, .shortcut = true});
+    bool launchTimer = false;
+    noSkype.setCreationHook(CreationStep::StartSkypeLaunchTimer, [&] { launchTimer = true; });
+    ASSERT_TRUE(noSkype.create());
+    EXPECT_FALSE(launchTimer);
+    program.loop.send(platform::msg::kClose);
+}
+
+}  // namespace
+}  // namespace kolm::middleware
