@@ -45,14 +45,20 @@ void VirtualTime::advance(Milliseconds duration) {
     const LoopTime target = now_ + duration;
     for (;;) {
         runPending();
-        const auto due = nextDue();
-        if (!due || *due > target) break;
-        now_ = std::max(now_, *due);
-        for (std::size_t i = 0; i < loops_.size(); ++i) {
-            if (loops_[i]->dispatchDueTimer()) {
-                runPending();
+        // Timers of all loops fire in the order they fell due, also when several are overdue after
+        // a wait().
+        FakeEventLoop* earliest = nullptr;
+        std::optional<LoopTime> earliestDue;
+        for (FakeEventLoop* loop : loops_) {
+            const auto due = loop->nextDue();
+            if (due && (!earliestDue || *due < *earliestDue)) {
+                earliest = loop;
+                earliestDue = due;
             }
         }
+        if (!earliest || *earliestDue > target) break;
+        now_ = std::max(now_, *earliestDue);
+        earliest->dispatchDueTimer();
     }
     now_ = std::max(now_, target);
 }
@@ -84,6 +90,8 @@ std::optional<Milliseconds> FakeEventLoop::timerPeriod(std::uint32_t id) const {
 }
 
 bool FakeEventLoop::dispatchOnePosted() {
+    // A program whose loop has ended handles nothing more.
+    if (quit_) return false;
     Message message;
     {
         std::lock_guard lock(queueMutex_);
@@ -102,6 +110,7 @@ bool FakeEventLoop::dispatchOnePosted() {
 
 std::optional<LoopTime> FakeEventLoop::nextDue() const {
     std::optional<LoopTime> earliest;
+    if (quit_) return earliest;
     for (const auto& [id, timer] : timers_) {
         if (!earliest || timer.due < *earliest) earliest = timer.due;
     }
@@ -109,6 +118,7 @@ std::optional<LoopTime> FakeEventLoop::nextDue() const {
 }
 
 bool FakeEventLoop::dispatchDueTimer() {
+    if (quit_) return false;
     auto chosen = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it->second.due <= time_.now() && (chosen == timers_.end() || it->second.due < chosen->second.due)) {

@@ -47,6 +47,10 @@ public:
     FakeEventLoop(const FakeEventLoop&) = delete;
     FakeEventLoop& operator=(const FakeEventLoop&) = delete;
 
+    // The base's shorthands stay visible beside the overrides.
+    using EventLoop::post;
+    using EventLoop::send;
+
     void setWindowProc(WindowProc proc) override { proc_ = std::move(proc); }
     void post(const Message& message) override;
     std::int64_t send(const Message& message) override;

@@ -189,8 +189,8 @@ TEST_F(MiddlewareAppTest, TheStopRunsEveryStepInOrderAndFreesTheWindow) {
         });
     }
     program.loop.post(platform::msg::kClose);
-    program.loop.post(platform::msg::kClose);  // a second close finds the window gone
     EXPECT_EQ(program.loop.run(), 0);
+    program.loop.send(platform::msg::kClose);  // a late close finds the window gone
 
     const std::vector<std::string> expected{
         "close notice dialog",  "restore power scheme",  "mute=0",
