@@ -19,3 +19,19 @@ function(kolm_system_test)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS system
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# kolm_folder_library(NAME name SOURCE_DIR dir INCLUDE_DIRS ... LIBS ...): a static library of every
+# .cpp file in `dir` (an interface library while the folder has none yet).
+function(kolm_folder_library)
+  cmake_parse_arguments(L "" "NAME;SOURCE_DIR" "INCLUDE_DIRS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${L_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${L_NAME} STATIC ${sources})
+    target_include_directories(${L_NAME} PUBLIC ${L_INCLUDE_DIRS})
+    target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+  else()
+    add_library(${L_NAME} INTERFACE)
+    target_include_directories(${L_NAME} INTERFACE ${L_INCLUDE_DIRS})
+    target_link_libraries(${L_NAME} INTERFACE ${L_LIBS})
+  endif()
+endfunction()
