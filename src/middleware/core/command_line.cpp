@@ -43,6 +43,10 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
             result.home = word.substr(7);
             continue;
         }
+        if (word == "--handset" && i + 1 < arguments.size()) {
+            result.handset = arguments[++i];
+            continue;
+        }
         if (result.text.size() + word.size() + 1 > kMaxCommandLine) break;
         if (!result.text.empty()) result.text += ' ';
         result.text += word;
@@ -65,12 +69,13 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
 }
 
 std::string_view UsageText() {
-    return "Usage: middleware [--home DIR] [--trace] [WORD...]\n"
+    return "Usage: middleware [--home DIR] [--handset hidapi|sim] [--trace] [WORD...]\n"
            "Runs the handset middleware in the background (one instance per session).\n"
            "\n"
            "Options:\n"
            "  --home DIR    installation folder to use (default: $KOLM_HOME, else the program's folder)\n"
            "  --trace       print start-up and message milestones on standard error\n"
+           "  --handset sim use the virtual handset (handset-sim) instead of a USB handset\n"
            "  --help        show this text and end\n"
            "  --version     show the version and end\n"
            "\n"

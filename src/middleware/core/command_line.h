@@ -26,6 +26,7 @@ struct CommandLine {
     bool runStart = false;   // "RUNSTART": started at log-on by autostart
     bool trace = false;      // --trace: milestones on standard error
     std::optional<std::string> home;  // --home DIR
+    std::optional<std::string> handset;  // --handset NAME: "hidapi" (the real device) or "sim"
     std::string text;        // the words joined by blanks, as the desktop passes a command line
 };
 

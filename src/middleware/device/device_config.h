@@ -97,6 +97,18 @@ struct DeviceConfig {
     static constexpr KeyMap ZeroMap() { return KeyMap{}; }
 };
 
+// GPIO output bits of the status LEDs, derived from the key map for the scan modes whose pins can
+// drive LEDs (SCAN_2X2, SCAN_1X8, SCAN_MATRIX); all 0 for the others.
+struct LedMasks {
+    std::uint16_t calling = 0;     // LED_CALLING
+    std::uint16_t muting = 0;      // LED_MUTING
+    std::uint16_t usbOn = 0;       // LEDUSBON
+    std::uint16_t callState = 0;   // LEDCALLSTATE
+    std::uint16_t volUpDown = 0;   // LED_VOLUPDOWN
+    std::uint16_t volMuting = 0;   // LED_VOLMUTING
+    std::uint16_t all() const { return calling | muting | usbOn | callState | volUpDown | volMuting; }
+};
+
 // The voice-effect choice of the MAGICVOICE section.
 struct VoiceModes {
     bool men = false;
@@ -105,5 +117,32 @@ struct VoiceModes {
     bool monster = false;
     bool none = false;
 };
+
+// Reads the device configuration of the settings file into `config`. A key the file lacks (or whose
+// value is empty) keeps the field's current value, so loading again never resets anything.
+// Out-of-range timings and counts fall back to their defaults. False when there is no settings file
+// (nothing changed then).
+bool LoadDeviceConfig(SettingsFile& settings, DeviceConfig& config);
+
+// The scan mode a SCANMODE/MODE value names: the first of SCAN_4X4, SCAN_4X5, SCAN_2X2, SCAN_2X3,
+// SCAN_1X8, MCU_MODE, SCAN_MATRIX found in the text, in that order; McuMode when none is.
+ScanMode ScanModeFromText(std::string_view text);
+
+// A 16-bit id written in hex ("1a2b" → 0x1A2B). Only the first 4 characters count ("12345" →
+// 0x1234); a character that is no hex digit adds nothing but keeps its place ("1x2" → 0x102).
+std::uint16_t ParseHex16(std::string_view text);
+
+// The GPIO pins that drive LEDs: pin i of the normal key map whose action is an LED action. Only
+// SCAN_2X2 and SCAN_1X8 (pins 0..7) and SCAN_MATRIX (pins 0..15) have such pins.
+LedMasks DeriveLedMasks(const DeviceConfig& config);
+
+// MAGICVOICE: with `clearFirst` every flag is cleared before reading (start-up); otherwise a flag
+// the file lacks keeps its value (the manager's change notice).
+void LoadVoiceModes(SettingsFile& settings, VoiceModes& modes, bool clearFirst);
+// Writes all five flags; false when a write failed.
+bool SaveVoiceModes(SettingsFile& settings, const VoiceModes& modes);
+// The effect type the handset driver takes: the first flag set of men (3), female (4), cartoon (2),
+// monster (1); 0 (effect off) when none is.
+int VoiceEffectType(const VoiceModes& modes);
 
 }  // namespace kolm::middleware

@@ -47,11 +47,12 @@ TEST(CommandLineTest, WordsAreFoundAnywhereAndTheFirstActionInTestOrderWins) {
 }
 
 TEST(CommandLineTest, OptionsAreTakenOutOfTheWordSearch) {
-    const std::vector<std::string> words{"--home", "/tmp/NOSKYPE", "--trace", "SHORTCUT"};
+    const std::vector<std::string> words{"--home", "/tmp/NOSKYPE", "--trace", "--handset", "sim", "SHORTCUT"};
     const CommandLine parsed = ParseCommandLine(words);
     ASSERT_TRUE(parsed.home.has_value());
     EXPECT_EQ(*parsed.home, "/tmp/NOSKYPE");
     EXPECT_TRUE(parsed.trace);
+    EXPECT_EQ(parsed.handset.value_or(""), "sim");
     EXPECT_FALSE(parsed.noSkype);
     EXPECT_TRUE(parsed.shortcut);
     EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--home=/a b"}).home.value_or(""), "/a b");

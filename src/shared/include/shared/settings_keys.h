@@ -118,6 +118,8 @@ inline constexpr std::string_view kStopSendToMcuIfSkypeAudioChangeToOthers =
     "STOPSENDTOMCUIFSKYPEAUDIOCHANGETOOTHERS";
 inline constexpr std::string_view kOnlineIncludeSkypeOut = "ONLINEINCLUDESKYPEOUT";
 inline constexpr std::string_view kSendUnicodeToMcu = "SENDUNICODETOMCU";
+// The 8-bit character set of the handset's display (an iconv name).
+inline constexpr std::string_view kMcuCodePage = "MCUCODEPAGE";
 
 // SCANMODE, RIGHTASRINGER, ANYKEYANSWER, GPIOPULLHIGH, CONNECT.
 inline constexpr std::string_view kMode = "MODE";

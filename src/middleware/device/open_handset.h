@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "device_config.h"
+#include "handset_device.h"
+#include "handset_parts.h"
+#include "platform/event_loop.h"
+#include "platform/usb_devices.h"
+
+namespace kolm::middleware {
+
+namespace device_timer {
+// One second after each open: too many key events by then mean a wrong scan mode.
+constexpr std::uint32_t kScanModeCheck = 1043;
+}  // namespace device_timer
+
+// The USB ids a handset may have: the vendor with either product id. All 0: any device.
+struct AcceptedHandset {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::uint16_t secondProductId = 0;
+};
+
+// The first attached USB audio device that is an accepted handset.
+std::optional<platform::UsbAudioDevice> ChooseHandset(std::span<const platform::UsbAudioDevice> attached,
+                                                      const AcceptedHandset& accepted);
+
+// Takes the old handset down and brings up the one that is attached now, if any: its HID
+// interface, its sound devices, its driver, the status display and LEDs; in the flash-device
+// mode the program's autostart follows the handset and the program ends without one. Runs on the
+// window thread, at start-up, after plug events and after a scan-mode fallback.
+class HandsetOpener {
+public:
+    static constexpr platform::Milliseconds kScanModeCheckDelay{1000};
+
+    HandsetOpener(HandsetDevice& device, platform::UsbLookup& usb, platform::EventLoop& window, HandsetParts& parts,
+                  AcceptedHandset accepted)
+        : device_(device), usb_(usb), window_(window), parts_(parts), accepted_(accepted) {}
+
+    // True when a handset was found and its HID interface opened.
+    bool openHandset(const DeviceConfig& config);
+
+private:
+    void detach();
+    void attach(const platform::UsbAudioDevice& handset, const DeviceConfig& config);
+    void followHandsetPresence(bool present, const DeviceConfig& config);
+
+    HandsetDevice& device_;
+    platform::UsbLookup& usb_;
+    platform::EventLoop& window_;
+    HandsetParts& parts_;
+    AcceptedHandset accepted_;
+};
+
+}  // namespace kolm::middleware

@@ -1,0 +1,367 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/device_messages.h"
+#include "device/mcu_text_encoding.h"
+#include "device/phone_output.h"
+#include "fake/fake_event_loop.h"
+
+namespace kolm::middleware {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using platform::Milliseconds;
+using Report = std::array<std::uint8_t, 4>;
+
+// Records bytes 1..4 of every report and when (virtual time) it was written.
+class RecordingWriter final : public ReportWriter {
+public:
+    explicit RecordingWriter(const platform::fake::VirtualTime& time) : time_(time), start_(time.now()) {}
+
+    int writeReport(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4) override {
+        reports.push_back({b1, b2, b3, b4});
+        times.push_back(elapsed());
+        return 0;
+    }
+    bool isOpen() const override { return open; }
+    bool buzzerOn() const override { return buzzer; }
+
+    Milliseconds elapsed() const { return std::chrono::duration_cast<Milliseconds>(time_.now() - start_); }
+
+    bool open = true;
+    bool buzzer = false;
+    std::vector<Report> reports;
+    std::vector<Milliseconds> times;
+
+private:
+    const platform::fake::VirtualTime& time_;
+    platform::LoopTime start_;
+};
+
+class RecordingEcho final : public TextEchoState {
+public:
+    bool pending() const override { return isPending; }
+    void removeLastChar() override { calls.push_back("removeLastChar"); }
+    void end() override {
+        calls.push_back("end");
+        isPending = false;
+    }
+    bool isPending = true;
+    std::vector<std::string> calls;
+};
+
+struct Forwarded {
+    std::uint8_t code;
+    std::uint8_t value;
+    std::string text;
+    bool operator==(const Forwarded&) const = default;
+};
+
+void PrintTo(const Forwarded& f, std::ostream* os) {
+    *os << "(" << int{f.code} << ", " << int{f.value} << ", \"" << f.text << "\")";
+}
+
+class RecordingPlugin final : public NotificationPlugin {
+public:
+    bool active() const override { return isActive; }
+    void forward(std::uint8_t code, std::uint8_t value, std::string_view text) override {
+        forwarded.push_back({code, value, std::string(text)});
+    }
+    bool isActive = true;
+    std::vector<Forwarded> forwarded;
+};
+
+constexpr std::uint8_t kLine1 = 23;  // a text item: code 0x97
+
+class PhoneOutputTest : public ::testing::Test {
+protected:
+    PhoneOutputTest() {
+        loop_.setWindowProc([this](const platform::Message& m) {
+            if (m.id == platform::msg::kTimer && m.wParam == device_timer::kMuteBlink) output_.onMuteBlinkTimer();
+            return 0;
+        });
+    }
+
+    const std::vector<Report>& reports() const { return writer_.reports; }
+
+    platform::fake::VirtualTime time_;
+    platform::fake::FakeEventLoop loop_{time_};
+    RecordingWriter writer_{time_};
+    DeviceConfig config_;  // MCU mode, 100 ms before a command, 5 ms after a string report
+    LedMasks leds_;
+    PhoneOutput output_{writer_, loop_, config_, leds_};
+};
+
+struct StringCase {
+    std::string text;
+    std::vector<Report> expected;
+};
+
+TEST_F(PhoneOutputTest, TextIsSentAsPairsTerminatorAndChecksumWithPacing) {
+    const std::vector<StringCase> cases = {
+        {"AB", {{0x40, 0x97, 0x41, 0x42}, {0x40, 0x97, 0x00, 0x00}, {0x40, 0x97, 0x83, 0x00}}},
+        {"ABC", {{0x40, 0x97, 0x41, 0x42}, {0x40, 0x97, 0x43, 0x00}, {0x40, 0x97, 0xC6, 0x00}}},
+        {"A", {{0x40, 0x97, 0x41, 0x00}, {0x40, 0x97, 0x41, 0x00}}},
+    };
+    for (const StringCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        writer_.reports.clear();
+        writer_.times.clear();
+        const Milliseconds start = writer_.elapsed();
+        output_.sendMcuText(c.text, kLine1);
+        EXPECT_THAT(reports(), ElementsAreArray(c.expected));
+        // 100 ms before the command, then 5 ms after each report.
+        ASSERT_FALSE(writer_.times.empty());
+        EXPECT_EQ(writer_.times.front() - start, 100ms);
+        EXPECT_EQ(writer_.elapsed() - start, 100ms + 5ms * static_cast<int>(c.expected.size()));
+    }
+}
+
+TEST_F(PhoneOutputTest, ItemIsOneCommandAfterTheCommandInterval) {
+    config_.mcuCodeInterval = 40;
+    output_.sendMcuItem(15, 2);
+    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x8F, 0x02, 0x00}));
+    EXPECT_THAT(writer_.times, ElementsAre(40ms));
+    output_.sendMcuByte(0x33);
+    EXPECT_THAT(reports().back(), (Report{0x40, 0x90, 0x33, 0x00}));
+}
+
+TEST_F(PhoneOutputTest, BuzzerBitIsInEveryReport) {
+    writer_.buzzer = true;
+    output_.sendMcuItem(1, 0);
+    output_.sendMcuText("AB", kLine1);
+    output_.sendMcuQuery();
+    output_.writeOutputs(0x05, 0x0F);
+    ASSERT_EQ(reports().size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(reports()[i][0], 0x60) << "report " << i;
+    EXPECT_EQ(reports()[4], (Report{0x60, 0x9F, 0, 0}));
+    EXPECT_EQ(reports()[5], (Report{0x20, 0x05, 0x0F, 0}));
+}
+
+TEST_F(PhoneOutputTest, TextIsUtf16WhenTheHandsetTakesUnicode) {
+    config_.sendUnicodeToMcu = true;
+    output_.sendMcuText("A\xC3\xA9", kLine1);  // "Aé"
+    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 0x41, 0x00}, Report{0x40, 0x97, 0xE9, 0x00},
+                                       Report{0x40, 0x97, 0x00, 0x00}, Report{0x40, 0x97, 0x2A, 0x00}));
+}
+
+TEST_F(PhoneOutputTest, TextIsConvertedToTheDisplayCodePage) {
+    output_.sendMcuText("\xC3\xA9\xE2\x82\xAC", kLine1);  // "é€"
+    output_.sendMcuText("\xE4\xB8\xAD", kLine1);          // "中" is not in Windows-1252
+    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 0xE9, 0x80}, Report{0x40, 0x97, 0x00, 0x00},
+                                       Report{0x40, 0x97, 0x69, 0x00}, Report{0x40, 0x97, 0x3F, 0x00},
+                                       Report{0x40, 0x97, 0x3F, 0x00}));
+}
+
+struct EncodingCase {
+    std::string utf8;
+    std::string encoding;
+    std::string expected;
+};
+
+TEST(McuTextEncodingTest, UnmappableAndBrokenCharactersBecomeQuestionMarks) {
+    const std::vector<EncodingCase> cases = {
+        {"\xC3\xA9\xE2\x82\xAC", "WINDOWS-1252", "\xE9\x80"},
+        {"a\xE4\xB8\xAD" "b", "WINDOWS-1252", "a?b"},
+        {"\xFF" "x", "WINDOWS-1252", "?x"},
+        {"\xE4\x41", "WINDOWS-1252", "?A"},   // a cut sequence keeps the character after it
+        {"ab\xE4\xB8", "WINDOWS-1252", "ab?"},  // cut at the end
+        {"\xE4\xB8\xAD", "GBK", "\xD6\xD0"},
+        {"\xE2\x82\xAC", "UTF-16LE", std::string("\xAC\x20", 2)},
+        {"\xF0\x9F\x98\x80", "UTF-16LE", std::string("\x3D\xD8\x00\xDE", 4)},  // a surrogate pair, no byte-order mark
+        {"\xFF", "UTF-16LE", std::string("?\0", 2)},
+        {"a\xC3\xA9", "NO-SUCH-CHARSET", "a?"},
+        {"", "WINDOWS-1252", ""},
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.encoding + " " + c.utf8);
+        EXPECT_EQ(EncodeMcuText(c.utf8, c.encoding), c.expected);
+    }
+}
+
+struct McuItemCase {
+    McuDescriptor mcu;
+    std::uint8_t item;
+    bool sent;
+};
+
+TEST_F(PhoneOutputTest, HighItemsAreKeptFromEarlyControllers) {
+    const std::vector<McuItemCase> cases = {
+        {{.type129 = true, .version = 0x0004}, 48, false},
+        {{.type129 = true, .version = 0x0004}, 47, true},
+        {{.type130 = true, .version = 0x0001}, 67, false},
+        {{.type129 = true, .version = 0x8004}, 48, true},  // extended
+        {{.type129 = true, .version = 0x0005}, 48, true},
+        {{.type129 = true, .version = 0x0085}, 48, true},  // only the low 7 bits are the version
+        {{.type128 = true, .version = 0x0001}, 48, true},
+        {{}, 48, true},
+    };
+    for (const McuItemCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << int{c.item} << " version " << c.mcu.version);
+        writer_.reports.clear();
+        output_.setMcuDescriptor(c.mcu);
+        output_.sendMcuItem(c.item, 1);
+        EXPECT_EQ(reports().size(), c.sent ? 1u : 0u);
+    }
+}
+
+TEST_F(PhoneOutputTest, ActivePluginTakesItemsAndBytesButTextsGoToBoth) {
+    RecordingPlugin plugin;
+    output_.setNotificationPlugin(&plugin);
+    output_.sendMcuItem(25, 1);
+    output_.sendMcuByte(7);
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_EQ(writer_.elapsed(), 0ms);
+    output_.sendMcuText("AB", kLine1);
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_THAT(plugin.forwarded, ElementsAre(Forwarded{0x99, 1, ""}, Forwarded{0x90, 7, ""},
+                                              Forwarded{0x97, 0, "AB"}));
+
+    plugin.isActive = false;
+    plugin.forwarded.clear();
+    output_.sendMcuItem(25, 1);
+    output_.sendMcuText("AB", kLine1);
+    output_.sendMcuByte(7);
+    EXPECT_EQ(reports().size(), 1u + 3u + 1u);
+    EXPECT_THAT(plugin.forwarded, ElementsAre(Forwarded{0x97, 0, "AB"}, Forwarded{0x90, 7, ""}));
+}
+
+TEST_F(PhoneOutputTest, SkypeAudioElsewhereHoldsBackItemFiveOrEverythingWithTheStopOption) {
+    output_.setSkypeAudioElsewhere(true);
+    output_.sendMcuItem(5, 1);
+    output_.sendMcuItem(4, 1);
+    output_.sendMcuText("A", kLine1);
+    output_.sendMcuByte(1);
+    EXPECT_EQ(reports().size(), 1u + 2u + 1u);
+    EXPECT_EQ(reports().front(), (Report{0x40, 0x84, 1, 0}));
+
+    writer_.reports.clear();
+    config_.stopSendToMcuIfSkypeAudioChangeToOthers = true;
+    output_.sendMcuItem(4, 1);
+    output_.sendMcuText("A", kLine1);
+    output_.sendMcuByte(1);
+    EXPECT_THAT(reports(), IsEmpty());
+
+    output_.setSkypeAudioElsewhere(false);
+    output_.sendMcuItem(5, 1);
+    EXPECT_EQ(reports().size(), 1u);
+}
+
+TEST_F(PhoneOutputTest, KeypadsWithoutControllerGetNoDisplayOutput) {
+    config_.scanMode = ScanMode::Scan4x4;
+    output_.sendMcuItem(1, 0);
+    output_.sendMcuText("AB", kLine1);
+    output_.sendMcuByte(1);
+    EXPECT_THAT(reports(), IsEmpty());
+    // The controller query goes out in every mode, so that a controller can be found.
+    output_.sendMcuQuery();
+    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x9F, 0, 0}));
+}
+
+TEST_F(PhoneOutputTest, NothingIsWrittenOrWaitedForWithoutHandset) {
+    writer_.open = false;
+    leds_.usbOn = 0x01;
+    output_.sendMcuItem(1, 0);
+    output_.sendMcuText("AB", kLine1);
+    output_.sendMcuByte(1);
+    output_.sendMcuQuery();
+    output_.setOnlineLed(true);
+    output_.updateMuteBlink(true);
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_EQ(writer_.elapsed(), 0ms);
+    // The LED state is kept for when a handset comes.
+    EXPECT_EQ(output_.outputWord(), 0x01);
+}
+
+TEST_F(PhoneOutputTest, TypedTextEchoIsEditedByItem12AndEndedByOtherOutput) {
+    RecordingEcho echo;
+    output_.setTextEcho(&echo);
+    for (const std::uint8_t keeping : {2, 25, 30}) output_.sendMcuItem(keeping, 0);
+    output_.sendMcuItem(12, 0);
+    EXPECT_THAT(echo.calls, ElementsAre("removeLastChar"));
+    output_.sendMcuItem(9, 0);
+    EXPECT_THAT(echo.calls, ElementsAre("removeLastChar", "end"));
+    // Every item still reaches the display.
+    EXPECT_EQ(reports().size(), 5u);
+
+    echo.calls.clear();
+    echo.isPending = true;
+    output_.sendMcuText("", kLine1);
+    EXPECT_THAT(echo.calls, ElementsAre("end"));
+}
+
+TEST_F(PhoneOutputTest, OnlyEndCodeSendsTextSixAsSeven) {
+    output_.sendMcuText("A", 6);
+    config_.onlyEndCode = true;
+    output_.sendMcuText("A", 6);
+    output_.sendMcuText("A", 5);
+    ASSERT_EQ(reports().size(), 6u);
+    EXPECT_EQ(reports()[0][1], 0x86);
+    EXPECT_EQ(reports()[2][1], 0x87);
+    EXPECT_EQ(reports()[4][1], 0x85);
+}
+
+TEST_F(PhoneOutputTest, LedChangesWriteTheOutputWordWithTheMaskOfAllLeds) {
+    leds_ = {.calling = 0x10, .muting = 0x08, .usbOn = 0x01, .callState = 0x20, .volUpDown = 0x02,
+             .volMuting = 0x04};
+    output_.setOnlineLed(true);
+    output_.setVolumeLeds(false);
+    output_.setVolumeLeds(true);
+    output_.toggleLed(action::kLedCalling);
+    output_.setLed(action::kSkype, true);  // not an LED: the word stays
+    output_.setOnlineLed(false);
+    EXPECT_THAT(reports(), ElementsAre(Report{0x00, 0x01, 0x3F, 0}, Report{0x00, 0x03, 0x3F, 0},
+                                       Report{0x00, 0x07, 0x3F, 0}, Report{0x00, 0x05, 0x3F, 0},
+                                       Report{0x00, 0x01, 0x3F, 0}, Report{0x00, 0x11, 0x3F, 0},
+                                       Report{0x00, 0x11, 0x3F, 0}, Report{0x00, 0x10, 0x3F, 0}));
+}
+
+struct BlinkCase {
+    std::string name;
+    LedMasks leds;
+    std::optional<Milliseconds> period;
+    std::uint8_t blinking;  // the bit that toggles
+};
+
+TEST_F(PhoneOutputTest, MuteBlinkPeriodFollowsTheConfiguredLed) {
+    const std::vector<BlinkCase> cases = {
+        {"LED_MUTING", {.muting = 0x08}, 200ms, 0x08},
+        {"LED_VOLMUTING", {.volMuting = 0x04}, 500ms, 0x04},
+        {"both: only LED_VOLMUTING blinks", {.muting = 0x08, .volMuting = 0x04}, 500ms, 0x04},
+        {"none", {}, std::nullopt, 0x00},
+    };
+    for (const BlinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        leds_ = c.leds;
+        const std::uint8_t all = static_cast<std::uint8_t>(c.leds.all());
+        writer_.reports.clear();
+
+        output_.updateMuteBlink(true);
+        EXPECT_EQ(loop_.timerPeriod(device_timer::kMuteBlink), c.period);
+        if (c.period) {
+            time_.advance(*c.period);
+            time_.advance(*c.period);
+        }
+        output_.updateMuteBlink(false);
+        EXPECT_FALSE(loop_.timerActive(device_timer::kMuteBlink));
+
+        std::vector<Report> expected = {{0x00, all, all, 0}};
+        if (c.period) {
+            expected.push_back({0x00, static_cast<std::uint8_t>(all & ~c.blinking), all, 0});
+            expected.push_back({0x00, all, all, 0});
+        }
+        expected.push_back({0x00, 0x00, all, 0});
+        EXPECT_THAT(reports(), ElementsAreArray(expected));
+    }
+}
+
+}  // namespace
+}  // namespace kolm::middleware
