@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "core/middleware_app.h"
+#include "linux/backend_choice.h"
 #include "linux/dbus_desktop_bus.h"
 #include "linux/linux_system_services.h"
+#include "linux/null_handset_driver.h"
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
 #include "platform/program_location.h"
+#include "shared/settings_keys.h"
 
 namespace {
 std::filesystem::path UserHomeFolder() {
@@ -18,16 +21,26 @@ std::filesystem::path UserHomeFolder() {
     return home != nullptr && *home != '\0' ? std::filesystem::path(home) : std::filesystem::path("/");
 }
 
-bool TraceRequested() {
-    const char* value = std::getenv("KOLM_TRACE");
-    return value != nullptr && std::string(value) == "1";
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// --handset, else KOLM_HANDSET, else the settings file; the USB handset when none says otherwise.
+std::string HandsetBackendName(const kolm::middleware::CommandLine& commandLine,
+                               kolm::middleware::SettingsFile& settings) {
+    if (commandLine.handset) return *commandLine.handset;
+    if (std::string name = Environment("KOLM_HANDSET"); !name.empty()) return name;
+    namespace ini = kolm::shared::ini;
+    return settings.readString(ini::section::kPlatform, ini::key::kHandset, "hidapi");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     kolm::middleware::CommandLine commandLine = kolm::middleware::ParseCommandLine(arguments);
-    commandLine.trace = commandLine.trace || TraceRequested();
+    commandLine.trace = commandLine.trace || Environment("KOLM_TRACE") == "1";
+    const std::filesystem::path installFolder = kolm::platform::FindInstallationFolder(arguments);
 
     QCoreApplication application(argc, argv);
     namespace backend = kolm::platform::linux_backend;
@@ -35,9 +48,19 @@ int main(int argc, char** argv) {
     backend::DBusDesktopBus bus;
     backend::LinuxSystemServices system;
 
-    kolm::middleware::MiddlewareApp app({loop, bus, system}, commandLine,
-                                        kolm::platform::FindInstallationFolder(arguments), UserHomeFolder(),
-                                        std::cout, std::cerr);
+    kolm::middleware::SettingsFile settings(installFolder);
+    const std::string handsetName = HandsetBackendName(commandLine, settings);
+    auto handsetBackends = backend::ChooseHandsetBackends(handsetName);
+    if (!handsetBackends) {
+        std::cerr << "middleware: unknown handset backend \"" << handsetName << "\" (use hidapi or sim)\n";
+        return 2;
+    }
+    backend::NullHandsetDriver driver;
+    kolm::middleware::RealTimeDeviceWaits deviceWaits;
+
+    kolm::middleware::MiddlewareApp app(
+        {loop, bus, system, {*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits}}, commandLine,
+        installFolder, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 
     // A stop asked by the session closes the window like the tray's Exit does.

@@ -18,7 +18,8 @@ MiddlewareApp::MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLin
       out_(out),
       err_(err),
       settings_(std::move(installFolder)),
-      context_{platform.loop, platform.bus, platform.system, settings_, Trace(commandLine_.trace, err)} {}
+      context_{platform.loop, platform.bus, platform.system, settings_, Trace(commandLine_.trace, err)},
+      handset_(platform.loop, platform.handset, settings_, context_.trace) {}
 
 MiddlewareApp::~MiddlewareApp() = default;
 
@@ -71,6 +72,7 @@ std::optional<int> MiddlewareApp::start() {
     // window's identity. Should the owner end between our attempt and our look-up, try once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
         window_ = std::make_unique<MainWindow>(context_, flags);
+        handset_.install(*window_);
         if (window_->create()) {
             if (flags.shortcut) platform_.loop.post(wm::kActivate, 1, 0);
             return std::nullopt;

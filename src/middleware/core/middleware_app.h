@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "command_line.h"
+#include "handset_stack.h"
 #include "main_window.h"
 #include "settings_file.h"
 
@@ -16,6 +17,7 @@ struct MiddlewarePlatform {
     platform::EventLoop& loop;
     platform::DesktopBus& bus;
     platform::SystemServices& system;
+    HandsetBackendSet handset;
 };
 
 // The middleware's application object: it owns the program's single objects and takes the run from
@@ -34,6 +36,7 @@ public:
 
     MainWindow* window() { return window_.get(); }
     SettingsFile& settings() { return settings_; }
+    HandsetStack& handset() { return handset_; }
 
 private:
     std::optional<int> runOneShotAction();
@@ -46,6 +49,7 @@ private:
     std::ostream& err_;
     SettingsFile settings_;
     MiddlewareContext context_;
+    HandsetStack handset_;
     std::unique_ptr<MainWindow> window_;
 };
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "report_format.h"
+
 namespace kolm::middleware {
 
 using platform::HidReadStatus;
@@ -11,10 +13,6 @@ using platform::HidWriteStatus;
 using platform::Milliseconds;
 
 namespace {
-constexpr std::uint8_t kGpioWrite = 0x00;
-constexpr std::uint8_t kMcuCommand = 0x40;
-constexpr std::uint8_t kMcuQueryItem = 0x9F;
-constexpr std::uint8_t kBuzzerBit = 0x20;
 // Devices with 6-byte input reports number their reports; report 1 carries the output.
 constexpr std::size_t kNumberedInputLength = 6;
 
@@ -189,7 +187,7 @@ bool HandsetDevice::queryMcu() {
         mcuEvent_ = false;
     }
     if (kind_ != kHandsetKind || !isOpen()) return false;
-    if (write(kMcuCommand | buzzerBit(), kMcuQueryItem, 0, 0) != HidWriteStatus::Done) return false;
+    if (write(kMcuCommand | buzzerBit(), kMcuQueryCode, 0, 0) != HidWriteStatus::Done) return false;
     std::unique_lock lock(answerMutex_);
     return waits_.awaitAnswer(lock, answerChanged_, kAnswerTimeout, [this] { return mcuEvent_; });
 }
@@ -283,7 +281,7 @@ void HandsetDevice::beep(Milliseconds duration, std::stop_token stop) {
 }
 
 void HandsetDevice::writeOutputs(std::uint8_t value, std::uint8_t mask) {
-    write(kGpioWrite | buzzerBit(), value, mask, 0);
+    write(kGpioWriteCommand | buzzerBit(), value, mask, 0);
 }
 
 void HandsetDevice::startBuzzerThread() {

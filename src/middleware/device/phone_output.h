@@ -5,19 +5,11 @@
 
 #include "device/device_config.h"
 #include "device/key_actions.h"
+#include "device/report_format.h"
 #include "device/report_writer.h"
 #include "platform/event_loop.h"
 
 namespace kolm::middleware {
-
-// Byte 1 of an output report: the command, with the buzzer bit while the buzzer sounds.
-inline constexpr std::uint8_t kGpioWriteCommand = 0x00;
-inline constexpr std::uint8_t kMcuCommand = 0x40;
-inline constexpr std::uint8_t kBuzzerBit = 0x20;
-// Byte 2 of an MCU command: the item number with bit 7 set, or one of the fixed codes.
-inline constexpr std::uint8_t kMcuItemBit = 0x80;
-inline constexpr std::uint8_t kMcuByteCode = 0x90;
-inline constexpr std::uint8_t kMcuQueryCode = 0x9F;
 
 // What the handset's controller said about itself.
 struct McuDescriptor {

@@ -11,6 +11,9 @@
 
 #include "core/window_messages.h"
 #include "fake/fake_event_loop.h"
+#include "fake/fake_handset_driver.h"
+#include "fake/fake_hid_backend.h"
+#include "fake/fake_usb_lookup.h"
 #include "fake/in_process_bus.h"
 #include "fake/recording_system_services.h"
 #include "shared/profile_files.h"
@@ -33,6 +36,11 @@ struct Program {
     FakeEventLoop loop;
     std::unique_ptr<platform::DesktopBus> bus;
     RecordingSystemServices system;
+    // No handset is attached.
+    platform::fake::FakeHidBackend hid;
+    platform::fake::FakeUsbLookup usb;
+    platform::fake::FakeHandsetDriver driver;
+    RealTimeDeviceWaits waits;
     std::ostringstream out;
     std::ostringstream err;
 };
@@ -49,7 +57,9 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::unique_ptr<MiddlewareApp> makeApp(Program& program, std::vector<std::string> words) {
-        return std::make_unique<MiddlewareApp>(MiddlewarePlatform{program.loop, *program.bus, program.system},
+        return std::make_unique<MiddlewareApp>(MiddlewarePlatform{program.loop, *program.bus, program.system,
+                                                                  {program.hid, program.usb, program.driver,
+                                                                   program.waits}},
                                                ParseCommandLine(words), folder_, "/home/user", program.out,
                                                program.err);
     }

@@ -61,6 +61,8 @@ inline constexpr std::string_view kRingTone = "RINGTONE";
 inline constexpr std::string_view kMcuInfo = "MCUINFO";
 inline constexpr std::string_view kConnect = "CONNECT";
 inline constexpr std::string_view kVm = "VM";
+// Choices of this build for the platform it runs on.
+inline constexpr std::string_view kPlatform = "PLATFORM";
 // KolmAVOP.ini; the reserved-message folders are sections "RESERVEFOLDER<n>" (ReserveFolderSection).
 inline constexpr std::string_view kVoiceReserve = "VOICERESERVE";
 inline constexpr std::string_view kReserveFolderPrefix = "RESERVEFOLDER";
@@ -120,6 +122,9 @@ inline constexpr std::string_view kOnlineIncludeSkypeOut = "ONLINEINCLUDESKYPEOU
 inline constexpr std::string_view kSendUnicodeToMcu = "SENDUNICODETOMCU";
 // The 8-bit character set of the handset's display (an iconv name).
 inline constexpr std::string_view kMcuCodePage = "MCUCODEPAGE";
+
+// PLATFORM: where the handset is reached, "hidapi" (the USB handset) or "sim" (handset-sim).
+inline constexpr std::string_view kHandset = "HANDSET";
 
 // SCANMODE, RIGHTASRINGER, ANYKEYANSWER, GPIOPULLHIGH, CONNECT.
 inline constexpr std::string_view kMode = "MODE";

@@ -1,0 +1,84 @@
+#include "handset_stack.h"
+
+#include "handset_identity.h"
+
+namespace kolm::middleware {
+
+namespace {
+// Display items that tell the handset the program ends: back to the idle screen, Skype
+// disconnected, the line-dial mode off.
+constexpr std::uint8_t kIdleScreenItem = 1;
+constexpr std::uint8_t kConnectionItem = 25;
+constexpr std::uint8_t kDisconnected = 2;
+constexpr std::uint8_t kLineDialItem = 41;
+
+std::string IdText(std::uint16_t vendorId, std::uint16_t productId) {
+    char text[24];
+    std::snprintf(text, sizeof text, "VID_%04X&PID_%04X", vendorId, productId);
+    return text;
+}
+}  // namespace
+
+HandsetStack::HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends, SettingsFile& settings,
+                           Trace trace)
+    : loop_(loop),
+      settings_(settings),
+      trace_(trace),
+      decoder_(loop),
+      device_(backends.hid, decoder_, backends.waits),
+      output_(device_, loop, config_, leds_),
+      driver_(backends.driver),
+      opener_(device_, backends.usb, loop, *this,
+              AcceptedHandset{kHandsetIdentity.vendorId, kHandsetIdentity.productId, kSecondProductId}) {}
+
+HandsetStack::~HandsetStack() {
+    if (buzzerStarted_) device_.stopBuzzerThread();
+    device_.close();
+}
+
+void HandsetStack::install(MainWindow& window) {
+    window.setCreationHook(CreationStep::LoadDeviceConfig, [this] { loadConfig(); });
+    window.setCreationHook(CreationStep::DeriveLedMasks, [this] { leds_ = DeriveLedMasks(config_); });
+    window.setCreationHook(CreationStep::OpenHandset, [this] { openHandset(); });
+    window.setCreationHook(CreationStep::StartBuzzer, [this] {
+        if (!config_.buzzerEnable) return;
+        device_.startBuzzerThread();
+        buzzerStarted_ = true;
+    });
+    window.setDestroyHook(DestroyStep::TellHandsetProgramEnds, [this] { tellHandsetProgramEnds(); });
+    window.setDestroyHook(DestroyStep::StopBuzzer, [this] {
+        if (buzzerStarted_) device_.stopBuzzerThread();
+        buzzerStarted_ = false;
+    });
+    window.setDestroyHook(DestroyStep::CloseHandset, [this] { device_.close(); });
+}
+
+void HandsetStack::loadConfig() {
+    LoadDeviceConfig(settings_, config_);
+    // The settings may name other ids; this program drives its own handset only.
+    config_.vendorId = kHandsetIdentity.vendorId;
+    config_.productId = kHandsetIdentity.productId;
+}
+
+void HandsetStack::openHandset() {
+    if (opener_.openHandset(config_)) {
+        trace_.line("handset " + IdText(device_.vendorId(), device_.productId()) + " opened, " +
+                    (device_.hostScanning() ? "keypad scanned by the host"
+                                            : device_.mcuAnswered() ? "controller answered"
+                                                                    : "controller did not answer"));
+    } else {
+        trace_.line("no handset attached");
+    }
+}
+
+void HandsetStack::useAudioDevices(const platform::AudioDeviceNames& names) {
+    if (!names.playback.empty()) trace_.line("handset sound devices: " + names.playback + ", " + names.recording);
+}
+
+void HandsetStack::tellHandsetProgramEnds() {
+    output_.sendMcuItem(kIdleScreenItem, 0);
+    output_.sendMcuItem(kConnectionItem, kDisconnected);
+    output_.sendMcuItem(kLineDialItem, 0);
+}
+
+}  // namespace kolm::middleware

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "device/device_config.h"
+#include "device/driver_properties.h"
+#include "device/handset_device.h"
+#include "device/handset_parts.h"
+#include "device/open_handset.h"
+#include "device/phone_input_decoder.h"
+#include "device/phone_output.h"
+#include "main_window.h"
+#include "platform/handset_driver.h"
+#include "platform/hid.h"
+#include "platform/usb_devices.h"
+
+namespace kolm::middleware {
+
+// Where the handset is reached: the real USB device or the virtual handset.
+struct HandsetBackendSet {
+    platform::HidBackend& hid;
+    platform::UsbLookup& usb;
+    platform::HandsetDriverAccess& driver;
+    DeviceWaits& waits;
+};
+
+// The program's handset objects: configuration, device, report protocol and driver, and their
+// places in the main window's creation and stop.
+class HandsetStack final : private HandsetParts {
+public:
+    HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends, SettingsFile& settings, Trace trace);
+    HandsetStack(const HandsetStack&) = delete;
+    HandsetStack& operator=(const HandsetStack&) = delete;
+    ~HandsetStack() override;
+
+    // Fills the window's creation and stop steps that belong to the handset.
+    void install(MainWindow& window);
+
+    const DeviceConfig& config() const { return config_; }
+    HandsetDevice& device() { return device_; }
+    PhoneOutput& output() { return output_; }
+    HandsetDriver& driver() { return driver_; }
+
+private:
+    void loadConfig();
+    void openHandset();
+    void tellHandsetProgramEnds();
+
+    // The parts that exist so far; the others arrive with the mixer, the sound player, the phone
+    // state machine, the tray and the Skype link and do nothing until then.
+    void tellPluginDeviceGone() override {}
+    void closeMixer() override {}
+    void releaseSoundPlayer() override {}
+    void stopDriverPlayer() override {}
+    void releaseDriverInterface() override { driver_.Release(); }
+    void resetPhoneState() override {}
+    void clearMcuDescriptor() override { output_.setMcuDescriptor({}); }
+    void showDisconnectedIcon() override {}
+    void setOnlineLed(bool on) override { output_.setOnlineLed(on); }
+    void setVolumeLeds(bool on) override { output_.setVolumeLeds(!on); }
+    void useAudioDevices(const platform::AudioDeviceNames& names) override;
+    void createSoundObject(const platform::AudioDeviceNames&) override {}
+    void findDriverInterface() override { driver_.FindDriverInterface(); }
+    bool skypeOnline() override { return false; }
+    void refreshStatus() override {}
+    void writeAutostart() override {}
+    void deleteAutostart() override {}
+    void closeSkype() override {}
+
+    platform::EventLoop& loop_;
+    SettingsFile& settings_;
+    Trace trace_;
+    DeviceConfig config_;
+    LedMasks leds_;
+    PhoneInputDecoder decoder_;
+    HandsetDevice device_;
+    PhoneOutput output_;
+    HandsetDriver driver_;
+    HandsetOpener opener_;
+    bool buzzerStarted_ = false;
+};
+
+}  // namespace kolm::middleware
