@@ -1,6 +1,7 @@
 #include "handset_stack.h"
 
 #include "handset_identity.h"
+#include "platform/usb_id_text.h"
 
 namespace kolm::middleware {
 
@@ -11,12 +12,6 @@ constexpr std::uint8_t kIdleScreenItem = 1;
 constexpr std::uint8_t kConnectionItem = 25;
 constexpr std::uint8_t kDisconnected = 2;
 constexpr std::uint8_t kLineDialItem = 41;
-
-std::string IdText(std::uint16_t vendorId, std::uint16_t productId) {
-    char text[24];
-    std::snprintf(text, sizeof text, "VID_%04X&PID_%04X", vendorId, productId);
-    return text;
-}
 }  // namespace
 
 HandsetStack::HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends, SettingsFile& settings,
@@ -62,7 +57,7 @@ void HandsetStack::loadConfig() {
 
 void HandsetStack::openHandset() {
     if (opener_.openHandset(config_)) {
-        trace_.line("handset " + IdText(device_.vendorId(), device_.productId()) + " opened, " +
+        trace_.line("handset " + platform::UsbIdText({device_.vendorId(), device_.productId()}) + " opened, " +
                     (device_.hostScanning() ? "keypad scanned by the host"
                                             : device_.mcuAnswered() ? "controller answered"
                                                                     : "controller did not answer"));

@@ -1,5 +1,7 @@
 #include "fake_usb_lookup.h"
 
+#include "platform/usb_id_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -14,10 +16,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 UsbAudioDevice FakeUsbLookup::AudioDevice(std::uint16_t vendorId, std::uint16_t productId) {
-    char text[32];
-    std::snprintf(text, sizeof text, "VID_%04X&PID_%04X", static_cast<unsigned>(vendorId),
-                  static_cast<unsigned>(productId));
-    return UsbAudioDevice{vendorId, productId, text};
+    return UsbAudioDevice{vendorId, productId, UsbIdText({vendorId, productId})};
 }
 
 std::vector<UsbAudioDevice> FakeUsbLookup::listUsbDevices() {

@@ -20,29 +20,6 @@ struct UdevRelease {
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevRelease>;
 
-std::optional<unsigned> HexDigit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    return std::nullopt;
-}
-
-std::optional<unsigned> ParseHexDigits(std::string_view text) {
-    unsigned value = 0;
-    for (const char c : text) {
-        const auto digit = HexDigit(c);
-        if (!digit) return std::nullopt;
-        value = value * 16 + *digit;
-    }
-    return value;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [&](char p, char t) { return p == upper(t); });
-}
-
 std::optional<UsbIds> IdsFromAttributes(std::string_view idVendor, std::string_view idProduct) {
     const auto vendor = ParseSysfsHex(idVendor, 4);
     const auto product = ParseSysfsHex(idProduct, 4);
@@ -82,27 +59,6 @@ udev_device* UsbDeviceOf(udev_device* device) {
 }
 
 }  // namespace
-
-std::string UsbIdText(UsbIds ids) {
-    char text[24];
-    std::snprintf(text, sizeof text, "VID_%04X&PID_%04X", static_cast<unsigned>(ids.vendorId),
-                  static_cast<unsigned>(ids.productId));
-    return text;
-}
-
-std::optional<UsbIds> ParseUsbIdText(std::string_view text) {
-    constexpr std::string_view kVendorWord = "VID_";
-    constexpr std::string_view kProductWord = "&PID_";
-    constexpr std::size_t kLength = 17;  // VID_xxxx&PID_xxxx
-    if (text.size() != kLength || !StartsWithNoCase(text, kVendorWord) ||
-        !StartsWithNoCase(text.substr(8), kProductWord)) {
-        return std::nullopt;
-    }
-    const auto vendor = ParseHexDigits(text.substr(4, 4));
-    const auto product = ParseHexDigits(text.substr(13, 4));
-    if (!vendor || !product) return std::nullopt;
-    return UsbIds{static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product)};
-}
 
 std::optional<unsigned> ParseSysfsHex(std::string_view text, std::size_t digits) {
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);

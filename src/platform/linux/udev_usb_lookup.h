@@ -8,21 +8,16 @@
 #include <vector>
 
 #include "platform/usb_devices.h"
+#include "platform/usb_id_text.h"
 #include "pulse_device_query.h"
 
 namespace kolm::platform::linux_backend {
 
-struct UsbIds {
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    bool operator==(const UsbIds&) const = default;
-};
+using platform::ParseHexDigits;
+using platform::ParseUsbIdText;
+using platform::UsbIds;
+using platform::UsbIdText;
 
-// "VID_%04X&PID_%04X".
-std::string UsbIdText(UsbIds ids);
-// The ids of a "VID_xxxx&PID_xxxx" text, hex digits and words in either case; nothing for any
-// other text.
-std::optional<UsbIds> ParseUsbIdText(std::string_view text);
 // A sysfs attribute holding `digits` hex digits ("1209", "01"), with or without its line end;
 // nothing for any other text.
 std::optional<unsigned> ParseSysfsHex(std::string_view text, std::size_t digits);
