@@ -53,7 +53,8 @@ public:
     // Makes a read that is waiting, or the next one, return Cancelled. Callable from any thread.
     virtual void cancelRead() = 0;
     // Writes one output report (byte 0 is the report id). A write that does not finish in time is
-    // abandoned and reported as Timeout.
+    // abandoned and reported as Timeout; a backend whose system call cannot be timed out (hidraw)
+    // relies on the kernel finishing or failing the write promptly instead.
     virtual HidWriteStatus write(std::span<const std::uint8_t> report, Milliseconds timeout) = 0;
 };
 
