@@ -79,6 +79,10 @@ void MainWindow::setActivateHandler(std::function<void(platform::WParam)> handle
     activateHandler_ = std::move(handler);
 }
 
+void MainWindow::setMessageHandler(std::function<std::int64_t(const platform::Message&)> handler) {
+    messageHandler_ = std::move(handler);
+}
+
 bool MainWindow::create() {
     const platform::WindowIdentity identity{std::string(kWindowClassName), std::string(kWindowTitle)};
     handle_ = context_.bus.publishWindow(context_.loop, identity, /*exclusive=*/true);
@@ -106,7 +110,7 @@ std::int64_t MainWindow::windowProc(const platform::Message& message) {
         if (activateHandler_) activateHandler_(message.wParam);
         return 0;
     default:
-        return 0;
+        return messageHandler_ ? messageHandler_(message) : 0;
     }
 }
 

@@ -84,6 +84,9 @@ public:
     // Bringing up the running instance (wParam 0) or opening the manager after a shortcut start
     // (wParam 1).
     void setActivateHandler(std::function<void(platform::WParam)> handler);
+    // Every message the window does not handle itself (creation, close, destroy, activation): the
+    // main dispatch. Its result answers a send.
+    void setMessageHandler(std::function<std::int64_t(const platform::Message&)> handler);
 
     // Publishes the window under its class and title and runs its creation. False when another
     // instance already owns that identity (nothing was created then).
@@ -125,6 +128,7 @@ private:
     std::array<std::function<void()>, static_cast<std::size_t>(CreationStep::Count)> creationHooks_;
     std::array<std::function<void()>, static_cast<std::size_t>(DestroyStep::Count)> destroyHooks_;
     std::function<void(platform::WParam)> activateHandler_;
+    std::function<std::int64_t(const platform::Message&)> messageHandler_;
 };
 
 }  // namespace kolm::middleware

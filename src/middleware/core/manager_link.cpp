@@ -1,0 +1,264 @@
+#include "manager_link.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "shared/settings_keys.h"
+
+namespace kolm::middleware {
+
+namespace ini = shared::ini;
+using shared::ChangeCode;
+
+namespace {
+
+enum class Route { Ignore, Reload, ClientClosing, Brightness, VoiceEffect, DriverProperty, Skype, Phone };
+
+Route RouteOf(ChangeCode code) {
+    switch (code) {
+    case ChangeCode::kSettingsChanged: return Route::Reload;
+    case ChangeCode::kClientClosing: return Route::ClientClosing;
+    case ChangeCode::kDisplayBrightnessChanged: return Route::Brightness;
+    case ChangeCode::kVoiceEffectChanged: return Route::VoiceEffect;
+    case ChangeCode::kEchoCancellationChanged:
+    case ChangeCode::kMicArrayChanged: return Route::DriverProperty;
+    case ChangeCode::kMakeCall:
+    case ChangeCode::kContactsChanged:
+    case ChangeCode::kFinishAllCalls:
+    case ChangeCode::kOpenSkypeSearch:
+    case ChangeCode::kOpenSkypeAddFriend:
+    case ChangeCode::kAnswerCall:
+    case ChangeCode::kOpenSkypeConference:
+    case ChangeCode::kDeleteFriend:
+    case ChangeCode::kChangeFriendName:
+    case ChangeCode::kRingTonesChanged:
+    case ChangeCode::kConnectStatusChanged:
+    case ChangeCode::kMuteChanged:
+    case ChangeCode::kOpenSkypeBlockedUsers:
+    case ChangeCode::kShowFriend:
+    case ChangeCode::kClearCallHistory:
+    case ChangeCode::kSendDtmf:
+    case ChangeCode::kCallForwardChanged:
+    case ChangeCode::kVoicemailEnableChanged:
+    case ChangeCode::kOpenSkypeCallHistory:
+    case ChangeCode::kOpenSkypeOwnStatus: return Route::Skype;
+    case ChangeCode::kRecordedMessagesReviewed:
+    case ChangeCode::kStopRespondingTone:
+    case ChangeCode::kToggleHold:
+    case ChangeCode::kLineDialMode:
+    case ChangeCode::kPlayDeviceChanged:
+    case ChangeCode::kRingerTest:
+    case ChangeCode::kPowerSchemeChanged: return Route::Phone;
+    // Notices the middleware itself sends; a client ringing with them asks for nothing.
+    case ChangeCode::kCallRecordingSwitched:
+    case ChangeCode::kCallRecordingSaved:
+    case ChangeCode::kRecordedMessagesChanged:
+    case ChangeCode::kCallHistoryChanged:
+    case ChangeCode::kBalanceChanged:
+    case ChangeCode::kCallActiveChanged: return Route::Ignore;
+    }
+    return Route::Ignore;
+}
+
+}  // namespace
+
+std::string ManagerTags(const ManagerLaunchFacts& facts, bool modelFlag) {
+    std::string tags;
+    if (facts.mcuType129) tags += "#WITHGBOX";
+    if (facts.mcuType130) tags += "#WITHTA";
+    tags += "#WITHTA";
+    if (facts.driverPlayRecord) tags += "#WITHVOICEMAIL";
+    tags += "#WITHINFO";
+    tags += "#MCUVERSION_" + std::to_string(facts.mcuVersion) + "_";
+    if (modelFlag) tags += "#ORVANEVER#SETTINGPAGE";
+    if (facts.micArrayReadable) tags += "#WITHMICARRAY";
+    if (facts.echoCancellationReadable) tags += "#WITHAEC";
+    return tags;
+}
+
+std::string QuoteArgument(std::string_view argument) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there they are doubled, and the quote escaped.
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    // Before the closing quote the run must be doubled, or it would escape that quote.
+    quoted.append(2 * backslashes, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+ManagerLink::ManagerLink(platform::DesktopBus& bus, SettingsFile& settings, platform::SystemServices& system,
+                         ManagerRequests& requests, ManagerHost& host, Trace trace)
+    : bus_(bus), settings_(settings), system_(system), requests_(requests), host_(host), trace_(trace) {}
+
+void ManagerLink::start(const Endpoint& endpoint) {
+    endpoint_ = endpoint;
+    clients_.clear();
+    managerWindow_ = 0;
+}
+
+void ManagerLink::onDiscover(const platform::Message& message) {
+    const platform::WindowHandle client = message.wParam;
+    // A program may only announce its own windows: anything else would let it redirect our notices.
+    if (!bus_.sentBy(message.sender, client)) {
+        trace_.line("manager link: discover for a window not owned by its sender ignored");
+        return;
+    }
+    if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) {
+        if (clients_.size() >= kMaxClients) {
+            trace_.line("manager link: client list full, discover ignored");
+            return;
+        }
+        clients_.push_back(client);
+    }
+    if (message.lParam == shared::kManagerClientKind) managerWindow_ = client;
+    bus_.post(client, endpoint_.attach, endpoint_.window, 0);
+}
+
+void ManagerLink::onChanging(const platform::Message& message) {
+    const auto code = shared::ChangeCodeFromWParam(message.wParam);
+    if (!code) return;
+    switch (RouteOf(*code)) {
+    case Route::Ignore: return;
+    case Route::Reload:
+        requests_.reloadSettings();
+        if (endpoint_.modelFlag) NotifyManager(ChangeCode::kSettingsChanged);
+        return;
+    case Route::ClientClosing: {
+        const auto window = static_cast<platform::WindowHandle>(message.lParam);
+        if (message.lParam > 0 && bus_.sentBy(message.sender, window)) removeClient(window);
+        return;
+    }
+    case Route::Brightness: requests_.displayBrightnessChanged(); return;
+    case Route::VoiceEffect: requests_.voiceEffectChanged(); return;
+    case Route::DriverProperty: requests_.driverPropertyChanged(*code); return;
+    case Route::Skype: requests_.skypeRequest(*code, message.lParam); return;
+    case Route::Phone: requests_.phoneRequest(*code, message.lParam); return;
+    }
+}
+
+void ManagerLink::NotifyManager(ChangeCode code, platform::LParam argument) {
+    const auto wParam = static_cast<platform::WParam>(code);
+    for (auto index = clients_.size(); index-- > 0;) {
+        const platform::WindowHandle client = clients_[index];
+        if (bus_.isWindow(client)) {
+            bus_.post(client, endpoint_.changing, wParam, argument);
+        } else {
+            removeClient(client);
+        }
+    }
+}
+
+bool ManagerLink::OpenManager(bool show) {
+    const ManagerLaunchFacts facts = host_.launchFacts();
+    settings_.writeString(ini::section::kVm, ini::key::kHasVoicemail, facts.driverPlayRecord ? "1" : "0");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(managerProgram(), error)) {
+        trace_.line("manager link: no manager program");
+        return false;
+    }
+    if (!show) {
+        NotifyManager(ChangeCode::kClientClosing);
+        return true;
+    }
+    bool started = true;
+    if (managerWindow_ != 0 && bus_.isWindow(managerWindow_)) {
+        host_.bringToFront(managerWindow_);
+    } else {
+        started = startManager(facts);
+    }
+    if (endpoint_.modelFlag) host_.startCallHistoryQuery();
+    return started;
+}
+
+bool ManagerLink::startManager(const ManagerLaunchFacts& facts) {
+    const std::string program = managerProgram().string();
+    // The program is read with quotes only, so a quote inside its path cannot be expressed.
+    if (program.find('"') != std::string::npos) {
+        trace_.line("manager link: manager path holds a quote, not started");
+        return false;
+    }
+    return system_.runProgram("\"" + program + "\" " + QuoteArgument(ManagerTags(facts, endpoint_.modelFlag)),
+                              /*wait=*/false);
+}
+
+std::filesystem::path ManagerLink::managerProgram() const {
+    return settings_.installFolder() / kManagerProgramName;
+}
+
+void ManagerLink::removeClient(platform::WindowHandle window) {
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), window), clients_.end());
+    if (managerWindow_ == window) managerWindow_ = 0;
+}
+
+
+HandsetManagerActions::HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, Trace trace)
+    : handset_(handset), settings_(settings), trace_(trace) {
+    LoadVoiceModes(settings_, voiceModes_, /*clearFirst=*/true);
+}
+
+void HandsetManagerActions::notBuilt(std::string_view what, int code) const {
+    trace_.line("manager request " + std::to_string(code) + ": " + std::string(what) + " not built yet");
+}
+
+void HandsetManagerActions::reloadSettings() {
+    notBuilt("settings reload", static_cast<int>(ChangeCode::kSettingsChanged));
+}
+
+void HandsetManagerActions::displayBrightnessChanged() {
+    const int brightness =
+        settings_.readInt(ini::section::kLcmSetting, ini::key::kLcmBrightness, handset_.config().lcmBrightness);
+    handset_.output().sendMcuItem(kBrightnessItem, static_cast<std::uint8_t>(std::clamp(brightness, 0, 255)));
+}
+
+void HandsetManagerActions::voiceEffectChanged() {
+    LoadVoiceModes(settings_, voiceModes_, /*clearFirst=*/false);
+    const int type = VoiceEffectType(voiceModes_);
+    handset_.driver().SetVoiceEffect(type != 0, type);
+}
+
+void HandsetManagerActions::driverPropertyChanged(ChangeCode code) {
+    const bool echo = code == ChangeCode::kEchoCancellationChanged;
+    const bool on = settings_.readInt(echo ? ini::section::kAec : ini::section::kMicArray, ini::key::kEnableState,
+                                      0) != 0;
+    if (echo) {
+        handset_.driver().SetEchoCancellation(on);
+    } else {
+        handset_.driver().SetMicArray(on);
+    }
+}
+
+void HandsetManagerActions::skypeRequest(ChangeCode code, platform::LParam) {
+    notBuilt("Skype request", static_cast<int>(code));
+}
+
+void HandsetManagerActions::phoneRequest(ChangeCode code, platform::LParam) {
+    notBuilt("phone request", static_cast<int>(code));
+}
+
+ManagerLaunchFacts HandsetManagerActions::launchFacts() {
+    ManagerLaunchFacts facts;
+    auto& driver = handset_.driver();
+    facts.driverPlayRecord = driver.DriverAvailable();
+    facts.micArrayReadable = driver.GetMicArray().has_value();
+    facts.echoCancellationReadable = driver.GetEchoCancellation().has_value();
+    return facts;
+}
+
+void HandsetManagerActions::bringToFront(platform::WindowHandle window) {
+    trace_.line("manager window " + std::to_string(window) + ": bringing to front not built yet");
+}
+
+void HandsetManagerActions::startCallHistoryQuery() {
+    trace_.line("call history query not built yet");
+}
+
+}  // namespace kolm::middleware

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop_bus.h"
+#include "platform/system_services.h"
+#include "handset_stack.h"
+#include "settings_file.h"
+#include "shared/message_codes.h"
+#include "trace.h"
+
+namespace kolm::middleware {
+
+// What the middleware does when the manager rings with a change notice. The codes are grouped by
+// the part of the program that owns the action.
+class ManagerRequests {
+public:
+    virtual ~ManagerRequests() = default;
+    // VM settings were written: reload them and push the answering-machine settings to the handset.
+    virtual void reloadSettings() = 0;
+    // LCMSETTING/LCMBrightness changed.
+    virtual void displayBrightnessChanged() = 0;
+    // MAGICVOICE changed.
+    virtual void voiceEffectChanged() = 0;
+    // AEC/ENABLESTATE (kEchoCancellationChanged) or MICARRAY/ENABLESTATE (kMicArrayChanged) changed.
+    virtual void driverPropertyChanged(shared::ChangeCode code) = 0;
+    // A request that ends up as a command to Skype (calls, contacts, Skype's windows, profile).
+    virtual void skypeRequest(shared::ChangeCode code, platform::LParam argument) = 0;
+    // A request for the phone's own state: answering machine, line dial, ringer test, hold, power.
+    virtual void phoneRequest(shared::ChangeCode code, platform::LParam argument) = 0;
+};
+
+// What the manager link needs of the rest of the program when it opens the manager.
+struct ManagerLaunchFacts {
+    bool driverPlayRecord = false;  // the handset driver's file play/record interface is there
+    bool mcuType129 = false;
+    bool mcuType130 = false;
+    std::uint16_t mcuVersion = 0;
+    bool micArrayReadable = false;
+    bool echoCancellationReadable = false;
+};
+
+class ManagerHost {
+public:
+    virtual ~ManagerHost() = default;
+    virtual ManagerLaunchFacts launchFacts() = 0;
+    // The desktop bus has no foreground: raising another program's window is the desktop's job.
+    virtual void bringToFront(platform::WindowHandle window) = 0;
+    // Refreshes the call history the manager shows (asks Skype for its calls).
+    virtual void startCallHistoryQuery() = 0;
+};
+
+// The feature tags the manager is started with, in the order it expects them.
+std::string ManagerTags(const ManagerLaunchFacts& facts, bool modelFlag);
+
+// One argument of a command line, quoted so that SplitCommandLine gives it back unchanged.
+std::string QuoteArgument(std::string_view argument);
+
+// The middleware's side of the manager link: the windows that discovered the middleware, the
+// notices rung to them and the requests they ring with.
+class ManagerLink {
+public:
+    // The middleware's window and its ids of the registered messages, known once the window exists.
+    struct Endpoint {
+        platform::WindowHandle window = 0;
+        platform::MessageId attach = 0;
+        platform::MessageId changing = 0;
+        bool modelFlag = false;
+    };
+
+    // More clients than this are refused: a real session has the manager and a few of its windows.
+    static constexpr std::size_t kMaxClients = 64;
+    static constexpr std::string_view kManagerProgramName = "KolmVMail";
+
+    ManagerLink(platform::DesktopBus& bus, SettingsFile& settings, platform::SystemServices& system,
+                ManagerRequests& requests, ManagerHost& host, Trace trace);
+
+    // At the window's creation: forgets every client.
+    void start(const Endpoint& endpoint);
+
+    void onDiscover(const platform::Message& message);
+    void onChanging(const platform::Message& message);
+
+    // Rings every client, the newest first; clients that are gone are forgotten on the way.
+    void NotifyManager(shared::ChangeCode code, platform::LParam argument = 0);
+    // show false asks every client to close; show true raises the manager or starts it. False when
+    // the manager program is missing or could not be started.
+    bool OpenManager(bool show);
+
+    std::filesystem::path managerProgram() const;
+    const std::vector<platform::WindowHandle>& clients() const { return clients_; }
+    platform::WindowHandle managerWindow() const { return managerWindow_; }
+
+private:
+    void removeClient(platform::WindowHandle window);
+    bool startManager(const ManagerLaunchFacts& facts);
+
+    platform::DesktopBus& bus_;
+    SettingsFile& settings_;
+    platform::SystemServices& system_;
+    ManagerRequests& requests_;
+    ManagerHost& host_;
+    Trace trace_;
+    Endpoint endpoint_;
+    std::vector<platform::WindowHandle> clients_;  // in the order they discovered the middleware
+    platform::WindowHandle managerWindow_ = 0;
+};
+
+// The requests and launch facts the handset layer can serve today; the Skype link, the phone state
+// and the desktop's window handling take over the rest as they arrive (traced until then).
+class HandsetManagerActions final : public ManagerRequests, public ManagerHost {
+public:
+    // The handset's display item that takes the brightness.
+    static constexpr std::uint8_t kBrightnessItem = 8;
+
+    HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, Trace trace);
+
+    void reloadSettings() override;
+    void displayBrightnessChanged() override;
+    void voiceEffectChanged() override;
+    void driverPropertyChanged(shared::ChangeCode code) override;
+    void skypeRequest(shared::ChangeCode code, platform::LParam argument) override;
+    void phoneRequest(shared::ChangeCode code, platform::LParam argument) override;
+
+    // The controller's type and version are not known here yet: they count as no controller.
+    ManagerLaunchFacts launchFacts() override;
+    void bringToFront(platform::WindowHandle window) override;
+    void startCallHistoryQuery() override;
+
+private:
+    void notBuilt(std::string_view what, int code) const;
+
+    HandsetStack& handset_;
+    SettingsFile& settings_;
+    Trace trace_;
+    VoiceModes voiceModes_;
+};
+
+}  // namespace kolm::middleware

@@ -1,0 +1,99 @@
+// The middleware's manager link against real client programs (bus_peer) on a private session bus.
+// Every wait is bounded.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "peer_process.h"
+
+namespace kolm::systemtest {
+namespace {
+
+class ManagerLinkSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("kolm-manager-link-system-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        host_ = std::make_unique<PeerProcess>(KOLM_MANAGER_LINK_HOST, std::vector<std::string>{folder_.string()});
+        ASSERT_TRUE(host_->running());
+        const auto window = host_->waitFor("window ");
+        ASSERT_TRUE(window.has_value());
+        hostWindow_ = window->substr(7);
+    }
+    void TearDown() override {
+        for (const auto& client : clients_) {
+            client->closeInput();
+            EXPECT_EQ(client->waitForExit(), 0);
+        }
+        host_->closeInput();
+        EXPECT_EQ(host_->waitForExit(), 0);
+        std::filesystem::remove_all(folder_);
+    }
+
+    // A client program with a window that knows the three message names; returns its handle.
+    std::string startClient(PeerProcess*& out, const std::string& title) {
+        auto& client = *clients_.emplace_back(std::make_unique<PeerProcess>(KOLM_BUS_PEER, std::vector<std::string>{}));
+        EXPECT_EQ(client.waitFor("ready"), "ready");
+        for (const char* name : {"VMSetting_Discover", "VMSetting_Attach", "VMSetting_Changing"}) {
+            EXPECT_TRUE(client.ask(std::string("register ") + name, "registered").has_value());
+        }
+        out = &client;
+        return client.ask("publish KolmManagerClient " + title + " 0", "window").value_or("0");
+    }
+
+    void post(PeerProcess& client, const std::string& name, const std::string& wParam, const std::string& lParam) {
+        EXPECT_EQ(client.ask("post " + hostWindow_ + " " + name + " " + wParam + " " + lParam, "post"), "1");
+    }
+    void expectClients(int count) {
+        EXPECT_EQ(host_->waitFor("clients "), "clients " + std::to_string(count));
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<PeerProcess> host_;
+    std::string hostWindow_;
+    std::vector<std::unique_ptr<PeerProcess>> clients_;
+};
+
+TEST_F(ManagerLinkSystemTest, ClientsAttachGetNoticesAndLeaveByClosingOrDying) {
+    PeerProcess* manager = nullptr;
+    PeerProcess* doomed = nullptr;
+    const std::string managerWindow = startClient(manager, "manager");
+    const std::string doomedWindow = startClient(doomed, "doomed");
+
+    post(*manager, "VMSetting_Discover", managerWindow, "290");
+    expectClients(1);
+    EXPECT_TRUE(manager->waitFor("got VMSetting_Attach " + hostWindow_ + " 0").has_value());
+    post(*doomed, "VMSetting_Discover", doomedWindow, "0");
+    expectClients(2);
+    EXPECT_TRUE(doomed->waitFor("got VMSetting_Attach " + hostWindow_ + " 0").has_value());
+
+    // A settings reload is echoed to every client.
+    post(*manager, "VMSetting_Changing", "1824", "0");
+    expectClients(2);
+    EXPECT_TRUE(manager->waitFor("got VMSetting_Changing 1824 0").has_value());
+    EXPECT_TRUE(doomed->waitFor("got VMSetting_Changing 1824 0").has_value());
+
+    // A client that ends without saying so is dropped by the next notice.
+    doomed->send("exit 0");
+    EXPECT_EQ(doomed->waitForExit(), 0);
+    clients_.erase(clients_.begin() + 1);
+    bool dropped = false;
+    for (int round = 0; round < 50 && !dropped; ++round) {  // the daemon notices the exit a moment later
+        post(*manager, "VMSetting_Changing", "1824", "0");
+        dropped = host_->waitFor("clients ") == "clients 1";
+        EXPECT_TRUE(manager->waitFor("got VMSetting_Changing 1824 0").has_value());
+    }
+    EXPECT_TRUE(dropped);
+
+    // The manager says goodbye with its own window.
+    post(*manager, "VMSetting_Changing", "1826", managerWindow);
+    expectClients(0);
+}
+
+}  // namespace
+}  // namespace kolm::systemtest
