@@ -66,6 +66,11 @@ void HandsetStack::openHandset() {
     }
 }
 
+void HandsetStack::openHandset(ScanMode mode) {
+    config_.scanMode = mode;
+    openHandset();
+}
+
 void HandsetStack::useAudioDevices(const platform::AudioDeviceNames& names) {
     if (!names.playback.empty()) trace_.line("handset sound devices: " + names.playback + ", " + names.recording);
 }

@@ -7,6 +7,7 @@
 #include "device/open_handset.h"
 #include "device/phone_input_decoder.h"
 #include "device/phone_output.h"
+#include "main_dispatch.h"
 #include "main_window.h"
 #include "platform/handset_driver.h"
 #include "platform/hid.h"
@@ -24,7 +25,7 @@ struct HandsetBackendSet {
 
 // The program's handset objects: configuration, device, report protocol and driver, and their
 // places in the main window's creation and stop.
-class HandsetStack final : private HandsetParts {
+class HandsetStack final : public HandsetPort, private HandsetParts {
 public:
     HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends, SettingsFile& settings, Trace trace);
     HandsetStack(const HandsetStack&) = delete;
@@ -34,10 +35,25 @@ public:
     // Fills the window's creation and stop steps that belong to the handset.
     void install(MainWindow& window);
 
-    const DeviceConfig& config() const { return config_; }
     HandsetDevice& device() { return device_; }
     PhoneOutput& output() { return output_; }
     HandsetDriver& driver() { return driver_; }
+
+    // What the window's switchboard needs of the handset.
+    const DeviceConfig& config() const override { return config_; }
+    bool isOpen() const override { return device_.isOpen(); }
+    void signalBuzzer() override { device_.signalBuzzer(); }
+    void closeHandset() override { device_.close(); }
+    void openHandset(ScanMode mode) override;
+    void onMuteBlinkTimer() override { output_.onMuteBlinkTimer(); }
+    // The display text cache belongs to the phone's state machine, which does not exist yet.
+    void clearCachedDisplayText() override {}
+    void sendMcuItem(std::uint8_t item, std::uint8_t value) override { output_.sendMcuItem(item, value); }
+    void sendMcuText(std::string_view text, std::uint8_t item) override { output_.sendMcuText(text, item); }
+    void setMcuDescriptor(const McuDescriptor& mcu) override { output_.setMcuDescriptor(mcu); }
+    void markMcuAnswered() override { device_.markMcuAnswered(); }
+    void updateMuteBlink(bool shownMute) override { output_.updateMuteBlink(shownMute); }
+    void setVolumeLeds(bool on) override { output_.setVolumeLeds(!on); }
 
 private:
     void loadConfig();
@@ -55,7 +71,6 @@ private:
     void clearMcuDescriptor() override { output_.setMcuDescriptor({}); }
     void showDisconnectedIcon() override {}
     void setOnlineLed(bool on) override { output_.setOnlineLed(on); }
-    void setVolumeLeds(bool on) override { output_.setVolumeLeds(!on); }
     void useAudioDevices(const platform::AudioDeviceNames& names) override;
     void createSoundObject(const platform::AudioDeviceNames&) override {}
     void findDriverInterface() override { driver_.FindDriverInterface(); }

@@ -74,6 +74,8 @@ std::optional<int> MiddlewareApp::start() {
         window_ = std::make_unique<MainWindow>(context_, flags);
         handset_.install(*window_);
         if (window_->create()) {
+            switchboard_ = std::make_unique<Switchboard>(context_, *window_, handset_);
+            switchboard_->install();
             if (flags.shortcut) platform_.loop.post(wm::kActivate, 1, 0);
             return std::nullopt;
         }

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "handset_stack.h"
+#include "switchboard.h"
 #include "main_window.h"
 #include "settings_file.h"
 
@@ -37,6 +38,7 @@ public:
     MainWindow* window() { return window_.get(); }
     SettingsFile& settings() { return settings_; }
     HandsetStack& handset() { return handset_; }
+    Switchboard* switchboard() { return switchboard_.get(); }
 
 private:
     std::optional<int> runOneShotAction();
@@ -51,6 +53,7 @@ private:
     MiddlewareContext context_;
     HandsetStack handset_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<Switchboard> switchboard_;
 };
 
 }  // namespace kolm::middleware

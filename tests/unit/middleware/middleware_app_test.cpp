@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "fake/fake_usb_lookup.h"
 #include "fake/in_process_bus.h"
 #include "fake/recording_system_services.h"
+#include "sim/virtual_handset.h"
 #include "shared/profile_files.h"
 #include "shared/settings_keys.h"
 
@@ -244,6 +246,40 @@ TEST_F(MiddlewareAppTest, CreationRunsTheHooksInOrderAndRegistersTheFiveMessages
     ASSERT_TRUE(noSkype.create());
     EXPECT_FALSE(launchTimer);
     program.loop.send(platform::msg::kClose);
+}
+
+TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswers) {
+    std::ofstream(folder_ / "_KolmSetup.dll") << "[LOGO]\r\nLINE1=Orvane Pavrin\r\nLINE2=Skype phone\r\n";
+    Program program(time_, hub_);
+    std::string problem;
+    const auto handset = sim::VirtualHandset::Create(sim::HandsetConfig{}, problem);
+    ASSERT_NE(handset, nullptr) << problem;
+    auto& device = program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);
+    device.setFirmware([&](std::span<const std::uint8_t> report) { return handset->onOutputReport(report); });
+    program.usb.addDevice(0x1209, 0x4B4D);
+
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    // The controller's answer to the opening query comes through the reader thread.
+    for (int i = 0; i < 500 && program.loop.pendingCount() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    time_.runPending();
+
+    const auto& display = handset->display();
+    ASSERT_TRUE(display.text(23).has_value());
+    EXPECT_EQ(display.text(23)->utf8, "Orvane Pavrin");
+    ASSERT_TRUE(display.text(24).has_value());
+    EXPECT_EQ(display.text(24)->utf8, "Skype phone");
+    ASSERT_TRUE(display.text(44).has_value());
+    EXPECT_EQ(display.text(44)->utf8, "TESTPC");
+    EXPECT_EQ(display.value(1), 0);
+    EXPECT_EQ(readSetting(ini::section::kMcuInfo, ini::key::kMcuVersion), std::to_string(sim::kDefaultMcuVersion));
+
+    // At the stop the handset is told that the program ends.
+    program.loop.post(platform::msg::kClose);
+    EXPECT_EQ(program.loop.run(), 0);
+    EXPECT_EQ(display.value(25), 2);
 }
 
 }  // namespace
