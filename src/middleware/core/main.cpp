@@ -63,6 +63,13 @@ int main(int argc, char** argv) {
         installFolder, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 
+    // Handsets plugged in and pulled out reach the window's dispatch.
+    if (kolm::middleware::Switchboard* switchboard = app.switchboard(); switchboard && handsetBackends->monitor) {
+        handsetBackends->monitor->start([switchboard](const kolm::platform::DeviceInterfaceEvent& event) {
+            switchboard->dispatch().onDeviceInterface(event);
+        });
+    }
+
     // A stop asked by the session closes the window like the tray's Exit does.
     backend::TerminationSignals termination(loop, kolm::platform::msg::kClose);
     return app.run();
