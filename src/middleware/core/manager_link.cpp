@@ -248,6 +248,10 @@ ManagerLaunchFacts HandsetManagerActions::launchFacts() {
     ManagerLaunchFacts facts;
     auto& driver = handset_.driver();
     facts.driverPlayRecord = driver.DriverAvailable();
+    const McuDescriptor& mcu = handset_.output().mcuDescriptor();
+    facts.mcuType129 = mcu.type129;
+    facts.mcuType130 = mcu.type130;
+    facts.mcuVersion = mcu.version;
     facts.micArrayReadable = driver.GetMicArray().has_value();
     facts.echoCancellationReadable = driver.GetEchoCancellation().has_value();
     return facts;

@@ -60,6 +60,7 @@ public:
     // Skype's audio output goes to another device than the handset.
     void setSkypeAudioElsewhere(bool elsewhere) { skypeAudioElsewhere_ = elsewhere; }
     void setMcuDescriptor(const McuDescriptor& mcu) { mcu_ = mcu; }
+    const McuDescriptor& mcuDescriptor() const { return mcu_; }
     // nullptr: no echo / no plug-in (the start-up state). The objects must outlive this one.
     void setTextEcho(TextEchoState* echo) { echo_ = echo; }
     void setNotificationPlugin(NotificationPlugin* plugin) { plugin_ = plugin; }

@@ -276,6 +276,15 @@ TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswer
     EXPECT_EQ(display.value(1), 0);
     EXPECT_EQ(readSetting(ini::section::kMcuInfo, ini::key::kMcuVersion), std::to_string(sim::kDefaultMcuVersion));
 
+    // The manager is started with the controller's type and version among its tags.
+    std::ofstream(folder_ / "KolmVMail") << "";
+    ASSERT_TRUE(app->switchboard()->managerLink().OpenManager(true));
+    ASSERT_EQ(program.system.programRuns().size(), 1u);
+    const std::string& managerStart = program.system.programRuns()[0].commandLine;
+    EXPECT_NE(managerStart.find("\"#WITHGBOX#WITHTA#"), std::string::npos) << managerStart;
+    EXPECT_NE(managerStart.find("#MCUVERSION_" + std::to_string(sim::kDefaultMcuVersion) + "_"), std::string::npos)
+        << managerStart;
+
     // At the stop the handset is told that the program ends.
     program.loop.post(platform::msg::kClose);
     EXPECT_EQ(program.loop.run(), 0);
