@@ -1,17 +1,12 @@
 #include "handset_stack.h"
 
+#include "device/display_items.h"
 #include "handset_identity.h"
 #include "platform/usb_id_text.h"
 
 namespace kolm::middleware {
 
 namespace {
-// Display items that tell the handset the program ends: back to the idle screen, Skype
-// disconnected, the line-dial mode off.
-constexpr std::uint8_t kIdleScreenItem = 1;
-constexpr std::uint8_t kConnectionItem = 25;
-constexpr std::uint8_t kDisconnected = 2;
-constexpr std::uint8_t kLineDialItem = 41;
 }  // namespace
 
 HandsetStack::HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends, SettingsFile& settings,
@@ -76,9 +71,10 @@ void HandsetStack::useAudioDevices(const platform::AudioDeviceNames& names) {
 }
 
 void HandsetStack::tellHandsetProgramEnds() {
-    output_.sendMcuItem(kIdleScreenItem, 0);
-    output_.sendMcuItem(kConnectionItem, kDisconnected);
-    output_.sendMcuItem(kLineDialItem, 0);
+    // Back to the idle screen, Skype disconnected, the line-dial mode off.
+    output_.sendMcuItem(item::kStartScreen, 0);
+    output_.sendMcuItem(item::kConnectionState, kConnectionDisconnected);
+    output_.sendMcuItem(item::kLineDialMode, 0);
 }
 
 }  // namespace kolm::middleware

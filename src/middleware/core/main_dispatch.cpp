@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device/device_messages.h"
+#include "device/display_items.h"
 #include "device/key_actions.h"
 #include "shared/message_codes.h"
 #include "shared/settings_keys.h"
@@ -19,27 +20,6 @@ namespace ini = shared::ini;
 namespace {
 using platform::Milliseconds;
 
-// Display items of the handset.
-namespace item {
-constexpr std::uint8_t kStartScreen = 1;
-constexpr std::uint8_t kLineMenuDigitEcho = 7;
-constexpr std::uint8_t kBrightness = 8;
-constexpr std::uint8_t kNoNumber = 9;
-constexpr std::uint8_t kIndicator = 15;
-constexpr std::uint8_t kConnectionState = 25;
-constexpr std::uint8_t kMcuMessageSeen = 30;
-constexpr std::uint8_t kDisableGbPstn = 45;
-constexpr std::uint8_t kNoCall = 67;
-}  // namespace item
-namespace text_item {
-constexpr std::uint8_t kOtherCallPartner = 4;
-constexpr std::uint8_t kRingingCallPartner = 5;
-constexpr std::uint8_t kLogoLine1 = 23;
-constexpr std::uint8_t kLogoLine2 = 24;
-constexpr std::uint8_t kUserHandle = 43;
-constexpr std::uint8_t kComputerName = 44;
-constexpr std::uint8_t kClock = 65;
-}  // namespace text_item
 constexpr std::uint8_t kMuteShownOn = 2;
 constexpr std::uint8_t kMuteShownOff = 1;
 // Each indicator is shown with one of two values: on, then off.

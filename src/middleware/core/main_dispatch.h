@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/device_config.h"
+#include "device/open_handset.h"
 #include "device/phone_output.h"
 #include "later_parts.h"
 #include "platform/event_loop.h"
@@ -22,7 +23,7 @@ constexpr std::uint32_t kSkypeLaunch = 4643;
 // Opens the manager a while after a shortcut start.
 constexpr std::uint32_t kOpenManager = 1056;
 // Checks, one second after each handset open, whether the scan mode floods us with key events.
-constexpr std::uint32_t kScanModeCheck = 1043;
+constexpr std::uint32_t kScanModeCheck = device_timer::kScanModeCheck;
 // Reopens the handset after its interfaces arrived.
 constexpr std::uint32_t kReopenHandset = 2096;
 }  // namespace main_timer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "device/display_items.h"
 #include "shared/settings_keys.h"
 
 namespace kolm::middleware {
@@ -216,7 +217,7 @@ void HandsetManagerActions::reloadSettings() {
 void HandsetManagerActions::displayBrightnessChanged() {
     const int brightness =
         settings_.readInt(ini::section::kLcmSetting, ini::key::kLcmBrightness, handset_.config().lcmBrightness);
-    handset_.output().sendMcuItem(kBrightnessItem, static_cast<std::uint8_t>(std::clamp(brightness, 0, 255)));
+    handset_.output().sendMcuItem(item::kBrightness, static_cast<std::uint8_t>(std::clamp(brightness, 0, 255)));
 }
 
 void HandsetManagerActions::voiceEffectChanged() {

@@ -115,9 +115,6 @@ private:
 // and the desktop's window handling take over the rest as they arrive (traced until then).
 class HandsetManagerActions final : public ManagerRequests, public ManagerHost {
 public:
-    // The handset's display item that takes the brightness.
-    static constexpr std::uint8_t kBrightnessItem = 8;
-
     HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, Trace trace);
 
     void reloadSettings() override;
