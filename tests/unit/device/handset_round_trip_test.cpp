@@ -46,12 +46,14 @@ protected:
 
     void TearDown() override { device_.close(); }
 
-    // The reader thread posts from its own thread; wait (bounded) until `count` messages are queued.
-    void runUntilQueued(std::size_t count) {
-        for (int i = 0; i < 500 && loop_.pendingCount() < count; ++i) {
+    // The reader thread posts from its own thread; keep handing its messages to the window (for at
+    // most a second) until `count` messages with `id` have arrived.
+    void runUntilReceived(platform::MessageId id, std::size_t count) {
+        for (int i = 0; i < 500; ++i) {
+            time_.runPending();
+            if (messagesWithId(id).size() >= count) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        time_.runPending();
     }
 
     void sendToHost(const std::vector<sim::Report>& reports) {
@@ -81,7 +83,7 @@ protected:
 };
 
 TEST_F(HandsetRoundTripTest, TheControllerAnswersTheOpeningQuery) {
-    runUntilQueued(2);
+    runUntilReceived(wm::kMcuInformation, 1);
     const auto information = messagesWithId(wm::kMcuInformation);
     ASSERT_EQ(information.size(), 1u);
     EXPECT_EQ(information[0].wParam, 129u);
@@ -90,13 +92,14 @@ TEST_F(HandsetRoundTripTest, TheControllerAnswersTheOpeningQuery) {
 }
 
 TEST_F(HandsetRoundTripTest, KeysArriveAsTheirMessages) {
-    runUntilQueued(2);
+    runUntilReceived(wm::kMcuInformation, 1);
     received_.clear();
     sendToHost(handset_->press(6));        // digit 0
     sendToHost(handset_->hold(6, 2));      // two repeat codes
     sendToHost(handset_->request(0xC2, 3)); // phonebook entry 3
     sendToHost(handset_->digit(0xA5));
-    runUntilQueued(8);
+    // The digit is the last report sent; the reader hands reports over in order.
+    runUntilReceived(wm::kMcuDigit, 1);
 
     const auto keys = messagesWithId(wm::kMcuKey);
     ASSERT_EQ(keys.size(), 3u);
