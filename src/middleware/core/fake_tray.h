@@ -11,6 +11,7 @@ namespace kolm::middleware {
 class FakeTray : public Tray {
 public:
     void setHandlers(TrayHandlers handlers) override { handlers_ = std::move(handlers); }
+    void setIconFiles(const TrayIconFiles& files) override { files_ = files; }
     void show(TrayIconKind kind, std::string_view tooltip) override {
         visible_ = true;
         icon_ = kind;
@@ -21,6 +22,7 @@ public:
     void remove() override { visible_ = false; }
 
     bool visible() const { return visible_; }
+    const TrayIconFiles& iconFiles() const { return files_; }
     TrayIconKind icon() const { return icon_; }
     const std::string& tooltip() const { return tooltip_; }
 
@@ -44,9 +46,25 @@ public:
 
 private:
     TrayHandlers handlers_;
+    TrayIconFiles files_;
     bool visible_ = false;
     TrayIconKind icon_ = TrayIconKind::Disconnected;
     std::string tooltip_;
+};
+
+// Dialogs that only count what was asked of them.
+class FakeTrayDialogs : public TrayDialogs {
+public:
+    void showNotice(UiLanguage) override {
+        ++noticesShown;
+        noticeOpen = true;
+    }
+    void closeNotice() override { noticeOpen = false; }
+    void showAbout(UiLanguage, const std::string& product) override { aboutProducts.push_back(product); }
+
+    int noticesShown = 0;
+    bool noticeOpen = false;
+    std::vector<std::string> aboutProducts;
 };
 
 }  // namespace kolm::middleware

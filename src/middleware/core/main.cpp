@@ -1,5 +1,4 @@
 // The middleware program: real backends around the middleware's logic.
-#include <QCoreApplication>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -14,6 +13,9 @@
 #include "linux/termination_signals.h"
 #include "platform/program_location.h"
 #include "shared/settings_keys.h"
+#include "tray/gui_application.h"
+#include "tray/qt_tray.h"
+#include "tray/qt_tray_dialogs.h"
 
 namespace {
 std::filesystem::path UserHomeFolder() {
@@ -42,7 +44,9 @@ int main(int argc, char** argv) {
     commandLine.trace = commandLine.trace || Environment("KOLM_TRACE") == "1";
     const std::filesystem::path installFolder = kolm::platform::FindInstallationFolder(arguments);
 
-    QCoreApplication application(argc, argv);
+    // The tray and its dialogs need a GUI application; without a display it runs offscreen and the
+    // program goes on without a tray.
+    const auto application = kolm::middleware::CreateGuiApplication(argc, argv);
     namespace backend = kolm::platform::linux_backend;
     backend::QtEventLoop loop;
     backend::DBusDesktopBus bus;
@@ -58,9 +62,12 @@ int main(int argc, char** argv) {
     backend::NullHandsetDriver driver;
     kolm::middleware::RealTimeDeviceWaits deviceWaits;
 
+    kolm::middleware::QtTray tray;
+    kolm::middleware::QtTrayDialogs dialogs(settings, KOLM_VERSION);
+
     kolm::middleware::MiddlewareApp app(
-        {loop, bus, system, {*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits}}, commandLine,
-        installFolder, UserHomeFolder(), std::cout, std::cerr);
+        {loop, bus, system, {*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits}, tray, dialogs},
+        commandLine, installFolder, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 
     // Handsets plugged in and pulled out reach the window's dispatch.

@@ -84,6 +84,12 @@ class MainDispatch {
 public:
     MainDispatch(platform::EventLoop& loop, HandsetPort& handset, DispatchParts parts, DispatchEnvironment environment);
 
+    // What the window learnt about the computer and the product while it was created.
+    void setWindowFacts(std::string computerName, bool modelFlag) {
+        environment_.computerName = std::move(computerName);
+        environment_.modelFlag = modelFlag;
+    }
+
     // True when the message was one of the dispatch's.
     bool handle(const platform::Message& message);
 

@@ -73,12 +73,14 @@ std::optional<int> MiddlewareApp::start() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         window_ = std::make_unique<MainWindow>(context_, flags);
         handset_.install(*window_);
+        switchboard_ = std::make_unique<Switchboard>(context_, *window_, handset_, platform_.tray, platform_.dialogs);
+        switchboard_->prepare();
         if (window_->create()) {
-            switchboard_ = std::make_unique<Switchboard>(context_, *window_, handset_);
             switchboard_->install();
             if (flags.shortcut) platform_.loop.post(wm::kActivate, 1, 0);
             return std::nullopt;
         }
+        switchboard_.reset();
         window_.reset();
         const int exitCode = activateRunningInstance();
         if (exitCode == 0) return 0;

@@ -19,6 +19,8 @@ struct MiddlewarePlatform {
     platform::DesktopBus& bus;
     platform::SystemServices& system;
     HandsetBackendSet handset;
+    Tray& tray;
+    TrayDialogs& dialogs;
 };
 
 // The middleware's application object: it owns the program's single objects and takes the run from

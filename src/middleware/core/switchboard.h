@@ -7,6 +7,7 @@
 #include "main_dispatch.h"
 #include "main_window.h"
 #include "manager_link.h"
+#include "tray_controller.h"
 
 namespace kolm::middleware {
 
@@ -15,15 +16,20 @@ namespace kolm::middleware {
 // dispatch's NotBuilt stand-ins.
 class Switchboard final : private ManagerLinkPart {
 public:
-    Switchboard(MiddlewareContext& context, MainWindow& window, HandsetStack& handset);
+    // Made before the window is created, so that it can fill the window's creation steps.
+    Switchboard(MiddlewareContext& context, MainWindow& window, HandsetStack& handset, Tray& tray,
+                TrayDialogs& dialogs);
     Switchboard(const Switchboard&) = delete;
     Switchboard& operator=(const Switchboard&) = delete;
 
-    // Takes the window's messages from now on and fills its stop steps.
+    // Fills the window's creation and stop steps.
+    void prepare();
+    // Once the window exists: takes its messages from now on.
     void install();
 
     MainDispatch& dispatch() { return dispatch_; }
     ManagerLink& managerLink() { return managerLink_; }
+    TrayController& tray() { return tray_; }
 
 private:
     std::int64_t handle(const platform::Message& message);
@@ -34,13 +40,13 @@ private:
     MainWindow& window_;
     NotBuiltKeyHandler keys_;
     NotBuiltSkypeLink skype_;
-    NotBuiltTray tray_;
     NotBuiltAudio audio_;
     NotBuiltPhone phone_;
     NotBuiltAnsweringMachine answeringMachine_;
     NotBuiltPlugin plugin_;
     HandsetManagerActions managerActions_;
     ManagerLink managerLink_;
+    TrayController tray_;
     MainDispatch dispatch_;
 };
 

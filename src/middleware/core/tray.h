@@ -30,6 +30,22 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
+// The icon files the settings name for the three tray states; an empty name means "built-in".
+struct TrayIconFiles {
+    std::string connected;
+    std::string disconnected;
+    std::string voicemail;
+
+    const std::string& forKind(TrayIconKind kind) const {
+        switch (kind) {
+        case TrayIconKind::Connected: return connected;
+        case TrayIconKind::Voicemail: return voicemail;
+        case TrayIconKind::Disconnected: break;
+        }
+        return disconnected;
+    }
+};
+
 // What the tray tells the program. The menu is asked for at each right click, so it always shows
 // the current state.
 struct TrayHandlers {
@@ -44,10 +60,23 @@ public:
     virtual ~Tray() = default;
 
     virtual void setHandlers(TrayHandlers handlers) = 0;
+    // The files to draw the three states from (a file that does not load leaves the built-in icon).
+    virtual void setIconFiles(const TrayIconFiles& files) = 0;
     virtual void show(TrayIconKind kind, std::string_view tooltip) = 0;
     virtual void setIcon(TrayIconKind kind) = 0;
     virtual void setTooltip(std::string_view tooltip) = 0;
     virtual void remove() = 0;
+};
+
+// The tray's two dialogs. Both run on the window thread; the About box is modal.
+class TrayDialogs {
+public:
+    virtual ~TrayDialogs() = default;
+    // The set-up check list; showing it again replaces the open one.
+    virtual void showNotice(UiLanguage language) = 0;
+    virtual void closeNotice() = 0;
+    // `product` is the name the tooltip shows.
+    virtual void showAbout(UiLanguage language, const std::string& product) = 0;
 };
 
 inline constexpr std::size_t kMaxTrayTooltipBytes = 127;

@@ -105,10 +105,18 @@ constexpr std::array kIconKeys = {
     TextKey{section::kCustomer, key::kVoicemailIcon, &DeviceConfig::voicemailIcon},
 };
 
-// Only a plain name may reach the icon folder: no separators, no "." or "..".
+}  // namespace
+
 bool IsPlainFileName(std::string_view name) {
     return name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
+
+std::filesystem::path IconFilePath(const std::filesystem::path& installFolder, const std::string& name) {
+    if (name.empty() || !IsPlainFileName(name)) return {};
+    return installFolder / "Icons" / name;
+}
+
+namespace {
 
 // An iconv character-set name ("WINDOWS-1252", "CP437", "ISO-8859-15").
 bool IsCharsetName(std::string_view name) {

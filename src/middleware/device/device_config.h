@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -144,5 +145,10 @@ bool SaveVoiceModes(SettingsFile& settings, const VoiceModes& modes);
 // The effect type the handset driver takes: the first flag set of men (3), female (4), cartoon (2),
 // monster (1); 0 (effect off) when none is.
 int VoiceEffectType(const VoiceModes& modes);
+
+// Only a plain name may reach the icon folder: no separators, no "." or "..".
+bool IsPlainFileName(std::string_view name);
+// Where an icon named in the settings lives: the installation's "Icons" folder; empty for no name.
+std::filesystem::path IconFilePath(const std::filesystem::path& installFolder, const std::string& name);
 
 }  // namespace kolm::middleware

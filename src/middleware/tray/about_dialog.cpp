@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "device/device_config.h"
 #include "shared/settings_keys.h"
 #include "tray/tray_icons.h"
 
@@ -32,7 +33,9 @@ AboutDialogSettings ReadAboutDialogSettings(SettingsFile& settings, std::string 
     AboutDialogSettings about;
     about.product = std::move(product);
     about.version = std::move(version);
-    about.connectIconFile = settings.readString(shared::ini::section::kCustomer, key::kConnectIcon, "");
+    about.connectIconFile =
+        IconFilePath(settings.installFolder(), settings.readString(shared::ini::section::kCustomer, key::kConnectIcon, ""))
+            .string();
     about.line1 = ReadOptional(settings, key::kAboutLine1);
     about.line2 = ReadOptional(settings, key::kAboutLine2);
     about.line3 = ReadOptional(settings, key::kAboutLine3);

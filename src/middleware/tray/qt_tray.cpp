@@ -28,9 +28,7 @@ void FillTrayMenu(QMenu& menu, const std::vector<TrayMenuItem>& items,
 }
 
 QtTray::QtTray(const TrayIconFiles& files) {
-    for (TrayIconKind kind : {TrayIconKind::Connected, TrayIconKind::Disconnected, TrayIconKind::Voicemail}) {
-        icons_[IconIndex(kind)] = QIcon(LoadTrayIcon(kind, files.forKind(kind)).pixmap);
-    }
+    setIconFiles(files);
     // The menu is rebuilt whenever it is about to open, so it reflects the state at the click.
     QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { rebuildMenu(); });
     icon_.setContextMenu(&menu_);
@@ -43,6 +41,13 @@ QtTray::QtTray(const TrayIconFiles& files) {
 }
 
 QtTray::~QtTray() { icon_.hide(); }
+
+void QtTray::setIconFiles(const TrayIconFiles& files) {
+    for (TrayIconKind kind : {TrayIconKind::Connected, TrayIconKind::Disconnected, TrayIconKind::Voicemail}) {
+        icons_[IconIndex(kind)] = QIcon(LoadTrayIcon(kind, files.forKind(kind)).pixmap);
+    }
+    icon_.setIcon(icons_[IconIndex(shownKind_)]);
+}
 
 void QtTray::setHandlers(TrayHandlers handlers) {
     handlers_ = std::move(handlers);
@@ -62,7 +67,10 @@ void QtTray::show(TrayIconKind kind, std::string_view tooltip) {
     icon_.show();
 }
 
-void QtTray::setIcon(TrayIconKind kind) { icon_.setIcon(icons_[IconIndex(kind)]); }
+void QtTray::setIcon(TrayIconKind kind) {
+    shownKind_ = kind;
+    icon_.setIcon(icons_[IconIndex(kind)]);
+}
 
 void QtTray::setTooltip(std::string_view tooltip) {
     icon_.setToolTip(QString::fromStdString(TrayTooltip(tooltip)));

@@ -18,12 +18,13 @@ void FillTrayMenu(QMenu& menu, const std::vector<TrayMenuItem>& items,
 // older embedded icon elsewhere). Must live on the GUI thread.
 class QtTray : public Tray {
 public:
-    explicit QtTray(const TrayIconFiles& files);
+    explicit QtTray(const TrayIconFiles& files = {});
     QtTray(const QtTray&) = delete;
     QtTray& operator=(const QtTray&) = delete;
     ~QtTray() override;
 
     void setHandlers(TrayHandlers handlers) override;
+    void setIconFiles(const TrayIconFiles& files) override;
     void show(TrayIconKind kind, std::string_view tooltip) override;
     void setIcon(TrayIconKind kind) override;
     void setTooltip(std::string_view tooltip) override;
@@ -41,6 +42,7 @@ private:
     void rebuildMenu();
 
     std::array<QIcon, 3> icons_;
+    TrayIconKind shownKind_ = TrayIconKind::Disconnected;
     QMenu menu_;
     QSystemTrayIcon icon_;
     TrayHandlers handlers_;

@@ -5,15 +5,6 @@
 
 namespace kolm::middleware {
 
-const std::string& TrayIconFiles::forKind(TrayIconKind kind) const {
-    switch (kind) {
-    case TrayIconKind::Connected: return connected;
-    case TrayIconKind::Voicemail: return voicemail;
-    case TrayIconKind::Disconnected: break;
-    }
-    return disconnected;
-}
-
 namespace {
 void DrawDisc(QPainter& painter, int size, const QColor& fill) {
     painter.setPen(QPen(fill.darker(160), size / 16.0));

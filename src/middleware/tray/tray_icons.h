@@ -8,15 +8,6 @@
 
 namespace kolm::middleware {
 
-// The icon files the settings name for the three tray states; an empty name means "built-in".
-struct TrayIconFiles {
-    std::string connected;
-    std::string disconnected;
-    std::string voicemail;
-
-    const std::string& forKind(TrayIconKind kind) const;
-};
-
 inline constexpr int kTrayIconSize = 16;
 
 struct LoadedTrayIcon {

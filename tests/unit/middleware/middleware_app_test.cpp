@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fake_tray.h"
 #include "core/window_messages.h"
 #include "fake/fake_event_loop.h"
 #include "fake/fake_handset_driver.h"
@@ -43,6 +44,8 @@ struct Program {
     platform::fake::FakeUsbLookup usb;
     platform::fake::FakeHandsetDriver driver;
     RealTimeDeviceWaits waits;
+    FakeTray tray;
+    FakeTrayDialogs dialogs;
     std::ostringstream out;
     std::ostringstream err;
 };
@@ -61,7 +64,8 @@ protected:
     std::unique_ptr<MiddlewareApp> makeApp(Program& program, std::vector<std::string> words) {
         return std::make_unique<MiddlewareApp>(MiddlewarePlatform{program.loop, *program.bus, program.system,
                                                                   {program.hid, program.usb, program.driver,
-                                                                   program.waits}},
+                                                                   program.waits},
+                                                                  program.tray, program.dialogs},
                                                ParseCommandLine(words), folder_, "/home/user", program.out,
                                                program.err);
     }
@@ -289,6 +293,68 @@ TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswer
     program.loop.post(platform::msg::kClose);
     EXPECT_EQ(program.loop.run(), 0);
     EXPECT_EQ(display.value(25), 2);
+}
+
+}  // namespace
+}  // namespace kolm::middleware
+
+namespace kolm::middleware {
+namespace {
+
+TEST_F(MiddlewareAppTest, TheIconAppearsDisconnectedWithTheProductAsTooltipAndLeavesAtTheStop) {
+    writeSettings("[CUSTOMER]\nPRODUCT=Orvane Pavrin\nCONNECTICON=on.ico\n");
+    Program program(time_, hub_);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    EXPECT_TRUE(program.tray.visible());
+    EXPECT_EQ(program.tray.icon(), TrayIconKind::Disconnected);
+    EXPECT_EQ(program.tray.tooltip(), "Orvane Pavrin");
+    EXPECT_EQ(program.tray.iconFiles().connected, (folder_ / "Icons" / "on.ico").string());
+    EXPECT_EQ(program.tray.iconFiles().voicemail, "");
+
+    program.dialogs.showNotice(UiLanguage::English);
+    program.loop.post(platform::msg::kClose);
+    program.loop.run();
+    EXPECT_FALSE(program.tray.visible());
+    EXPECT_FALSE(program.dialogs.noticeOpen);
+}
+
+TEST_F(MiddlewareAppTest, HiddenByTheSettingsTheProgramRunsWithoutIcon) {
+    writeSettings("[CUSTOMER]\nHIDETRAYICON=1\n");
+    Program program(time_, hub_);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    EXPECT_FALSE(program.tray.visible());
+}
+
+TEST_F(MiddlewareAppTest, WithoutTheManagerProgramTheMenuOffersAboutAndExitEndsTheProgram) {
+    Program program(time_, hub_);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    const auto items = program.tray.rightClick();
+    ASSERT_EQ(items.size(), 2u);  // the fake driver is not attached: no switch items
+    EXPECT_EQ(items[0].label, "About...");
+    EXPECT_EQ(items[1].label, "Exit");
+
+    program.tray.choose(TrayCommand::SettingsOrAbout);
+    EXPECT_EQ(program.dialogs.aboutProducts, std::vector<std::string>{std::string(kDefaultTooltip)});
+
+    program.tray.choose(TrayCommand::Exit);
+    EXPECT_EQ(program.loop.run(), 0);
+    EXPECT_TRUE(app->window()->destroyed());
+}
+
+TEST_F(MiddlewareAppTest, WithTheManagerProgramTheMenuOffersSettingsAndDoubleClickActivates) {
+    std::ofstream(folder_ / "KolmVMail") << "#!/bin/sh\n";
+    writeSettings("[CUSTOMER]\nORVANEMODEL=0\n");  // the set-up notice is the vendor model's
+    Program program(time_, hub_);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    EXPECT_EQ(program.tray.rightClick()[0].label, "Settings");
+
+    program.tray.doubleClick();
+    ASSERT_EQ(program.system.programRuns().size(), 1u);
+    EXPECT_NE(program.system.programRuns()[0].commandLine.find("KolmVMail"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -247,7 +249,7 @@ TEST(AboutSettingsTest, MissingKeysKeepTheDialogTextsPresentOnesReplaceThem) {
     QTemporaryDir dir;
     QFile ini(dir.filePath("KolmSkype.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[CUSTOMER]\r\nABOUTLINE2=\r\nABOUTLINE3=Call 555-0100\r\nCONNECTICON=/opt/c.ico\r\n");
+    ini.write("[CUSTOMER]\r\nABOUTLINE2=\r\nABOUTLINE3=Call 555-0100\r\nCONNECTICON=c.ico\r\n");
     ini.close();
     SettingsFile settings(dir.path().toStdString());
 
@@ -255,7 +257,8 @@ TEST(AboutSettingsTest, MissingKeysKeepTheDialogTextsPresentOnesReplaceThem) {
     EXPECT_EQ(about.line1, std::nullopt);
     EXPECT_EQ(about.line2, std::optional<std::string>(""));
     EXPECT_EQ(about.line3, std::optional<std::string>("Call 555-0100"));
-    EXPECT_EQ(about.connectIconFile, "/opt/c.ico");
+    // The icon is a file of the installation's icon folder.
+    EXPECT_EQ(about.connectIconFile, (std::filesystem::path(dir.path().toStdString()) / "Icons" / "c.ico").string());
     EXPECT_EQ(ComposeAboutLines(about, UiLanguage::English),
               (AboutLines{"Orvane Pavrin Version 1.2", "", "Call 555-0100"}));
 }
@@ -305,12 +308,14 @@ TEST_F(DialogTest, NoticeSlotKeepsAtMostOneDialog) {
     EXPECT_EQ(slot.current(), nullptr);
 }
 
-// Writes pictures of both dialogs in both languages next to the test, for a look by eye.
+// Writes pictures of both dialogs in both languages into the temporary folder, for a look by eye.
 TEST_F(DialogTest, SnapshotsOfBothDialogsInBothLanguages) {
     const struct {
         UiLanguage language;
         const char* suffix;
     } languages[] = {{UiLanguage::English, "en"}, {UiLanguage::TraditionalChinese, "zh_TW"}};
+    const QDir shots(QDir::temp().filePath("kolm-dialog-shots"));
+    ASSERT_TRUE(shots.mkpath("."));
     for (const auto& l : languages) {
         AboutDialog about({"Kolm MiddleWare", "1.0.0", "", {}, {}, {}}, l.language);
         NoticeDialog notice(l.language);
@@ -319,7 +324,7 @@ TEST_F(DialogTest, SnapshotsOfBothDialogsInBothLanguages) {
             const QImage image = dialog->grab().toImage();
             ASSERT_FALSE(image.isNull());
             const QString name = QString("%1_%2.png").arg(dialog == &about ? "about_dialog" : "notice_dialog", l.suffix);
-            EXPECT_TRUE(image.save(QDir::current().filePath(name))) << name.toStdString();
+            EXPECT_TRUE(image.save(shots.filePath(name))) << name.toStdString();
         }
     }
 }

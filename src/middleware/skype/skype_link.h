@@ -1,0 +1,115 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/desktop_bus.h"
+#include "platform/event_loop.h"
+#include "skype_ports.h"
+
+namespace kolm::middleware {
+
+// The window message that hands one queued Skype notification to the window thread.
+namespace wm {
+constexpr platform::MessageId kSkypeNotification = 1570;
+constexpr platform::MessageId kSkypeAttached = 1812;
+}  // namespace wm
+
+// Skype's answers to an attach request (lParam of "SkypeControlAPIAttach").
+enum class SkypeAttachStatus : std::int64_t {
+    Success = 0,
+    PendingAuthorization = 1,
+    Refused = 2,
+    NotAvailable = 3,
+    ApiAvailable = 0x8001,
+};
+
+struct SkypeLinkOptions {
+    // The link switch of the device configuration; off, nothing is discovered or sent.
+    bool linkEnabled = true;
+    // Started with "NOSKYPE": not one command reaches Skype, even when it attaches.
+    bool commandsSuppressed = false;
+    // Never raise Skype's main window.
+    bool dontPopUpSkype = false;
+};
+
+// The middleware's end of Skype's desktop API on the desktop bus: discovery, the attach answers,
+// commands and the notifications Skype sends back.
+//
+// Everything runs on the window thread except onCopyData(), which the bus calls on its own thread
+// while the window thread may be blocked in a send to Skype (Skype answers a command and sends its
+// notifications at once). It only queues the text and posts kSkypeNotification; the window takes
+// the texts in arrival order with takeNotification().
+class SkypeLink final : public SkypeCommands {
+public:
+    // A command is at most this many bytes; a longer one is refused whole, since a command cut
+    // short can mean something else.
+    static constexpr std::size_t kMaxCommandBytes = 255;
+    // Notifications waiting for the window thread; beyond this Skype's texts are dropped rather
+    // than let a runaway peer fill the memory.
+    static constexpr std::size_t kMaxQueuedNotifications = 65536;
+    static constexpr platform::Milliseconds kDiscoverTimeout{60};
+    static constexpr platform::Milliseconds kSendTimeout{5000};
+    static constexpr platform::Milliseconds kFocusPause{500};
+
+    SkypeLink(platform::EventLoop& loop, platform::DesktopBus& bus, SkypeWindowPort& windows,
+              SkypeLinkOptions options);
+    ~SkypeLink() override;
+    SkypeLink(const SkypeLink&) = delete;
+    SkypeLink& operator=(const SkypeLink&) = delete;
+
+    // Registers Skype's two messages and starts taking Skype's data copies for `ownWindow`.
+    void start(platform::WindowHandle ownWindow, platform::MessageId discoverId, platform::MessageId attachId);
+    // Stops taking data copies (the window is going away).
+    void stop();
+
+    const SkypeLinkOptions& options() const { return options_; }
+    void setLinkEnabled(bool enabled) { options_.linkEnabled = enabled; }
+
+    // Asks every window of the session for Skype: Skype answers with its attach message.
+    void discover();
+
+    // What an attach message from `sender` said; nothing when it did not come from the program
+    // that owns the window it names (a forged answer) or carried an unknown status. On success the
+    // window is remembered and Skype's own windows are located.
+    std::optional<SkypeAttachStatus> onAttachMessage(const platform::Message& message);
+
+    // A Skype window is attached and still exists.
+    bool attached();
+    platform::WindowHandle skypeWindow() const { return skypeWindow_.load(); }
+
+    void sendSkypeCommand(std::string_view text, bool convert = true) override;
+    bool bringSkypeToFront() override;
+
+    // The bus's copy-data handler (any thread): 1 for a text from the attached Skype window, which
+    // is queued, 0 for anything else.
+    std::int64_t onCopyData(const platform::CopyData& copy);
+    // The oldest queued notification, for each kSkypeNotification.
+    std::optional<std::string> takeNotification();
+
+private:
+    bool send(std::string_view bytes);
+    void forgetSkype();
+
+    platform::EventLoop& loop_;
+    platform::DesktopBus& bus_;
+    SkypeWindowPort& windows_;
+    SkypeLinkOptions options_;
+    platform::WindowHandle ownWindow_ = 0;
+    platform::MessageId discoverId_ = 0;
+    platform::MessageId attachId_ = 0;
+    std::atomic<platform::WindowHandle> skypeWindow_{0};
+    std::mutex queueMutex_;
+    std::deque<std::string> notifications_;
+};
+
+// The command text as Skype takes it: UTF-8 (bytes that are not are replaced by '?').
+std::string ToSkypeText(std::string_view text);
+
+}  // namespace kolm::middleware
