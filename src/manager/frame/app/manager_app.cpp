@@ -1,0 +1,140 @@
+#include "manager_app.h"
+
+namespace kolm::manager {
+
+namespace {
+constexpr int kSmallFontHeight = 15;
+constexpr int kLargeFontHeight = 16;
+constexpr std::string_view kHelpFolderName = "Help";
+constexpr std::string_view kEnglishHelp = "ENU";
+constexpr std::string_view kTraditionalChineseHelp = "CHT";
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+int FindDevice(const std::vector<std::string>& devices, const QString& name) {
+    for (std::size_t id = 0; id < devices.size(); ++id) {
+        if (FromUtf8(devices[id]).trimmed().compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(id);
+    }
+    return -1;
+}
+}  // namespace
+
+CManagerApp::CManagerApp(ManagerAppServices services, ManagerStartContext context)
+    : services_(std::move(services)),
+      context_(std::move(context)),
+      options_(ParseStartOptions(context_.arguments)),
+      systemLanguage_(SystemLanguageOfLocale(context_.locale)),
+      config_(context_.installFolder),
+      fontFace_(QString::fromLatin1(kFontFace)) {}
+
+CManagerApp::~CManagerApp() = default;
+
+CManagerApp::StartResult CManagerApp::InitInstance() {
+    switch (services_.instance.claim()) {
+    case SingleInstance::Claim::Owner: break;
+    case SingleInstance::Claim::HeldByAnother:
+        trace().milestone(services_.instance.activateOwner() ? "already running: asked it to show itself"
+                                                             : "already running: it did not answer");
+        return StartResult::SecondInstance;
+    case SingleInstance::Claim::Unavailable:
+        trace().milestone("no session bus: running without the single-instance check");
+        break;
+    }
+    if (!options_.fromMiddleware) return StartResult::NotStartedByMiddleware;
+
+    defaultSkinFolder_ = config_.defaultSkinFolder();
+    skinFolder_ = config_.skinFolder();
+    readProductVariant();
+
+    trace().milestone("Get String Resource!");
+    if (!LoadLanguageStrings(config_.languageIndex().value_or(-1))) {
+        if (services_.showWarning) services_.showWarning(FromUtf8(kLanguageFailureText));
+        return StartResult::LanguageFailed;
+    }
+    chooseHelpFolder();
+
+    trace().milestone("Get Play Device!");
+    ResolvePlaybackDevice();
+    hasVoicemail_ = services_.settings.hasVoicemail();
+
+    trace().milestone("Create Font!");
+    largeFont_ = {fontFace_, kLargeFontHeight};
+    smallFont_ = {fontFace_, kSmallFontHeight};
+
+    trace().milestone("Start UI!");
+    settingsOnly_ = options_.settingsOnly;
+    return StartResult::Run;
+}
+
+void CManagerApp::ExitInstance() {
+    if (languageTable_) languageTable_->clear();
+    languageTable_.reset();
+}
+
+void CManagerApp::readProductVariant() {
+    const QString product = FromUtf8(services_.settings.productName()).toUpper();
+    replaceProductName_ = !product.contains(kWrittenProductName);
+}
+
+void CManagerApp::chooseHelpFolder() {
+    const std::string_view language =
+        UsesTraditionalChineseHelp(systemLanguage_) ? kTraditionalChineseHelp : kEnglishHelp;
+    helpFolder_ = context_.installFolder / kHelpFolderName / language / "";
+}
+
+QString CManagerApp::GetUiString(const QString& key) const {
+    return languageTable_ ? languageTable_->text(key) : QString();
+}
+
+QString CManagerApp::GetUiString(std::string_view key) const { return GetUiString(FromUtf8(key)); }
+
+std::filesystem::path CManagerApp::languageFile(LanguageIndex index) const {
+    std::string name(kLanguageFilePrefix);
+    name += kLanguageCodes[index];
+    name += kLanguageFileSuffix;
+    return context_.installFolder / name;
+}
+
+bool CManagerApp::LoadLanguageStrings(int index) {
+    LanguageIndex chosen = kEnglish;
+    if (IsLanguageIndex(index)) {
+        if (index == languageIndex_) return false;
+        chosen = static_cast<LanguageIndex>(index);
+    } else {
+        chosen = LanguageForSystem(systemLanguage_);
+    }
+    languageIndex_ = chosen;
+    if (!languageTable_) languageTable_ = std::make_unique<LanguageTable>();
+    languageTable_->store(ReadLanguageFile(languageFile(chosen)), replaceProductName_);
+    return true;
+}
+
+void CManagerApp::EnumerateOutputDevices() {
+    playbackDevices_.clear();
+    for (const std::string& device : services_.audio.outputDevices()) playbackDevices_.append(FromUtf8(device).trimmed());
+}
+
+int CManagerApp::FindOutputDevice(const QString& name) const { return FindDevice(services_.audio.outputDevices(), name); }
+
+int CManagerApp::FindInputDevice(const QString& name) const { return FindDevice(services_.audio.inputDevices(), name); }
+
+void CManagerApp::ResolvePlaybackDevice() {
+    EnumerateOutputDevices();
+    playbackDeviceName_ = FromUtf8(services_.settings.playDevice());
+    playbackDeviceId_ = FindOutputDevice(playbackDeviceName_);
+    if (playbackDeviceId_ >= 0 || playbackDevices_.isEmpty()) return;
+    playbackDeviceName_ = playbackDevices_.front();
+    playbackDeviceId_ = 0;
+    services_.settings.setPlayDevice(playbackDeviceName_.toStdString());
+}
+
+void CManagerApp::setPlaybackDevice(const QString& name, int id) {
+    playbackDeviceName_ = name;
+    playbackDeviceId_ = id;
+}
+
+void CManagerApp::setRaiseMainWindow(std::function<void()> raise) {
+    services_.instance.setRaiseHandler(std::move(raise));
+}
+
+}  // namespace kolm::manager
