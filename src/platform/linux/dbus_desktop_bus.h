@@ -65,6 +65,9 @@ public:
 
     // False when the bus could not be reached; then nothing can be published or sent.
     bool connected() const;
+    // The connection this bus talks on: other interfaces of the program that must answer under its
+    // window names (Skype's window automation) are exported on it.
+    QDBusConnection connection() const { return connection_; }
 
     MessageId registerMessage(std::string_view name) override;
     WindowHandle publishWindow(EventLoop& loop, const WindowIdentity& identity, bool exclusive) override;
