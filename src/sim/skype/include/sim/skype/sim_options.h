@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/skype/api_transport.h"
+
+namespace kolm::sim::skype {
+
+// The skype-sim command line.
+struct SimOptions {
+    std::string scriptFile;      // empty: standard input when headless, no script otherwise
+    bool headless = false;
+    std::string transcriptFile;  // empty: standard output
+    AttachResult attachResult = AttachResult::Success;
+    std::string handle = "kolmuser";
+    bool help = false;
+};
+
+struct ParsedSimOptions {
+    std::optional<SimOptions> options;
+    std::string error;
+};
+
+// Arguments without the program name; "--name value" and "--name=value" both work. Refuses unknown
+// options and missing or malformed values.
+ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments);
+
+std::string SimHelpText();
+
+}  // namespace kolm::sim::skype
