@@ -53,6 +53,10 @@ IniChange IniChange::write(std::string_view section, std::string_view key, std::
     return IniChange{Kind::kWrite, std::string(section), std::string(key), std::string(value)};
 }
 
+IniChange IniChange::replace(std::string_view section, std::string_view key, std::string_view value) {
+    return IniChange{Kind::kReplace, std::string(section), std::string(key), std::string(value)};
+}
+
 IniChange IniChange::deleteKey(std::string_view section, std::string_view key) {
     return IniChange{Kind::kDeleteKey, std::string(section), std::string(key), {}};
 }
@@ -76,6 +80,7 @@ bool IsWritableValue(std::string_view value) { return !HasLineBreakOrNul(value);
 bool IsWritableChange(const IniChange& change) {
     switch (change.kind) {
     case IniChange::Kind::kWrite:
+    case IniChange::Kind::kReplace:
         return IsWritableSectionName(change.section) && IsWritableKeyName(change.key) &&
                IsWritableValue(change.value);
     case IniChange::Kind::kDeleteKey:
@@ -277,6 +282,10 @@ bool IniDocument::write(std::string_view section, std::string_view key, std::str
     return true;
 }
 
+bool IniDocument::replace(std::string_view section, std::string_view key, std::string_view value) {
+    return find(section, key).has_value() && write(section, key, value);
+}
+
 bool IniDocument::deleteKey(std::string_view section, std::string_view key) {
     if (!IsWritableSectionName(section) || !IsWritableKeyName(key)) {
         return false;
@@ -321,6 +330,8 @@ bool IniDocument::apply(const IniChange& change) {
     switch (change.kind) {
     case IniChange::Kind::kWrite:
         return write(change.section, change.key, change.value);
+    case IniChange::Kind::kReplace:
+        return replace(change.section, change.key, change.value);
     case IniChange::Kind::kDeleteKey:
         return deleteKey(change.section, change.key);
     case IniChange::Kind::kDeleteSection:

@@ -147,6 +147,8 @@ const RewriteCase kRewrites[] = {
     {"DeleteSectionTakesItsLines", "[A]\nx=1\n; c\n\n[B]\ny=2\n", {IniChange::deleteSection("a")}, "[B]\ny=2\n"},
     {"DeleteFirstDuplicateSectionRevealsSecond", "[VM]\nA=1\n[vm]\nA=2\n",
      {IniChange::deleteSection("VM"), IniChange::write("VM", "B", "3")}, "[vm]\nA=2\nB=3\n"},
+    {"ReplaceExistingKeyLikeWrite", "[DISPLAYNAME]\r\nme_bob = Bob\r\n",
+     {IniChange::replace("displayname", "ME_BOB", "B\xC3\xB6" "b")}, "[DISPLAYNAME]\r\nme_bob = B\xC3\xB6" "b\r\n"},
     {"DeleteThenRewriteKey", "[VM]\nA=1\n", {IniChange::deleteKey("VM", "A"), IniChange::write("VM", "A", "2")},
      "[VM]\nA=2\n"},
     {"BinaryBytesSurvive", "\x01\x02\0[\xFF\n[VM]\nA=1\n\x80\x81"s, {IniChange::write("VM", "A", "2")},
@@ -166,6 +168,15 @@ TEST_P(Rewrite, ChangesOnlyWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rewrite, ::testing::ValuesIn(kRewrites),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Replace, NeverCreatesAKeyOrSection) {
+    const std::string before = "[VM]\nA=1\n";
+    for (const IniChange& change : {IniChange::replace("VM", "B", "2"), IniChange::replace("NEW", "A", "2")}) {
+        IniDocument document = IniDocument::parse(before);
+        EXPECT_FALSE(document.apply(change)) << change.section << "/" << change.key;
+        EXPECT_EQ(document.serialize(), before);
+    }
+}
 
 TEST(RoundTrip, UntouchedDocumentsComeBackByteForByte) {
     const std::string files[] = {
@@ -199,7 +210,7 @@ TEST(WriteResult, UnwritableNamesAndValuesAreRefusedAndChangeNothing) {
         IniChange::write("VM", "K ", "v"),       IniChange::write("VM", "K", "a\nb"),
         IniChange::write("VM", "K", "a\rb"),     IniChange::write("VM", "K", "a\0b"s),
         IniChange::write("V\nM", "K", "v"),      IniChange::deleteKey("VM", "K\n"),
-        IniChange::deleteSection("V]M"),
+        IniChange::deleteSection("V]M"),       IniChange::replace("VM", "K", "a\nb"),
     };
     const std::string original = "[VM]\nK=1\n";
     for (const IniChange& change : refused) {

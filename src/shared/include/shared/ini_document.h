@@ -15,9 +15,10 @@ namespace kolm::shared {
 inline constexpr std::size_t kProfileTextBuffer = 260;
 inline constexpr std::size_t kMaxProfileText = kProfileTextBuffer - 1;
 
-// One change of a batch: write a key, delete a key, or delete a whole section.
+// One change of a batch: write a key, replace the value of a key only where it already exists,
+// delete a key, or delete a whole section.
 struct IniChange {
-    enum class Kind { kWrite, kDeleteKey, kDeleteSection };
+    enum class Kind { kWrite, kReplace, kDeleteKey, kDeleteSection };
 
     Kind kind = Kind::kWrite;
     std::string section;
@@ -25,6 +26,7 @@ struct IniChange {
     std::string value;
 
     static IniChange write(std::string_view section, std::string_view key, std::string_view value);
+    static IniChange replace(std::string_view section, std::string_view key, std::string_view value);
     static IniChange deleteKey(std::string_view section, std::string_view key);
     static IniChange deleteSection(std::string_view section);
 };
@@ -80,6 +82,8 @@ public:
     // Each returns true when the document changed. A change that IsWritableChange refuses is not
     // applied (and returns false).
     bool write(std::string_view section, std::string_view key, std::string_view value);
+    // As write, but only on a key that is there already: a missing key (or section) stays missing.
+    bool replace(std::string_view section, std::string_view key, std::string_view value);
     bool deleteKey(std::string_view section, std::string_view key);
     bool deleteSection(std::string_view section);
     bool apply(const IniChange& change);
