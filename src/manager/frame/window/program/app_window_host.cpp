@@ -1,0 +1,87 @@
+#include "app_window_host.h"
+
+#include <QMessageBox>
+
+namespace kolm::manager {
+
+namespace {
+QString FolderText(const std::filesystem::path& folder) {
+    QString text = QString::fromStdString(folder.string());
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
+    return text;
+}
+}  // namespace
+
+AppWindowHost::AppWindowHost(CManagerApp& app, platform::SystemServices& system) : app_(app), system_(system) {}
+
+QString AppWindowHost::uiString(const QString& key) const { return app_.GetUiString(key); }
+
+SkinFolders AppWindowHost::skinFolders() const {
+    return {FolderText(app_.skinFolder()), FolderText(app_.defaultSkinFolder())};
+}
+
+std::filesystem::path AppWindowHost::installFolder() const { return app_.installFolder(); }
+
+QString AppWindowHost::helpFolder() const { return FolderText(app_.helpFolder()); }
+
+bool AppWindowHost::settingsOnly() const { return app_.settingsOnly(); }
+
+void AppWindowHost::stopPlayback() {
+    // The shared message player is not part of this build: nothing can be playing.
+}
+
+void AppWindowHost::refreshPlaybackDevice() { app_.ResolvePlaybackDevice(); }
+
+bool AppWindowHost::openAddress(const QString& address) {
+    return system_.openWithDesktop(address.toStdString(), app_.installFolder());
+}
+
+int AppWindowHost::runSettingsSheet(SheetStart) {
+    QMessageBox::information(window_, app_.GetUiString(QStringLiteral("IDS_MAINSET")),
+                             QStringLiteral("The settings are not available in this version."));
+    return 1;
+}
+
+void AppWindowHost::showHelp(const QString& file, const QString& title) {
+    if (file.isEmpty()) {
+        QMessageBox::information(window_, QString(), QString());
+        return;
+    }
+    // Until the program has a help window of its own, the page opens in the desktop's browser.
+    if (!system_.openWithDesktop(file.toStdString(), app_.installFolder())) {
+        QMessageBox::information(window_, title, QString());
+    }
+}
+
+ProfileWindowData::ProfileWindowData(ProfileStore& store, std::filesystem::path installFolder)
+    : store_(store), installFolder_(std::move(installFolder)) {}
+
+bool ProfileWindowData::hasVmFolder() { return store_.GetVmFolder().has_value(); }
+
+bool ProfileWindowData::writeDefaultVmFolder() {
+    return store_.SetVmFolder(QString::fromStdString((installFolder_ / "VM").string()));
+}
+
+bool ProfileWindowData::hasCallOutRingTone() {
+    const auto tone = store_.GetRingTone(1);
+    return tone && !tone->isEmpty();
+}
+
+bool ProfileWindowData::writeCallOutRingTone(const std::filesystem::path& file) {
+    return store_.SetRingTone(1, QString::fromStdString(file.string()));
+}
+
+QString ProfileWindowData::currentUser() { return store_.GetCurrentUser(); }
+
+StartSettings ProfileWindowData::startSettings() {
+    const AnsweringMachineSetting machine = store_.GetAnsweringMachine();
+    return {store_.GetVoiceMail(), store_.GetCallOut(), machine.password, machine.enabled};
+}
+
+double ProfileWindowData::balance() { return store_.GetBalance().value_or(0.0); }
+
+QString ProfileWindowData::currency() { return store_.GetCurrency().value_or(QString()); }
+
+int ProfileWindowData::connectStatus() { return static_cast<int>(store_.GetConnectStatus()); }
+
+}  // namespace kolm::manager

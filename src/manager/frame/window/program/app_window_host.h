@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+
+#include "data/profile_store.h"
+#include "frame/app/manager_app.h"
+#include "frame/window/main_window_host.h"
+#include "platform/system_services.h"
+
+namespace kolm::manager {
+
+// The main window's host in the program: the application object and the desktop's services. The
+// settings sheet and the help dialog are not part of this build yet: their requests say so.
+class AppWindowHost final : public MainWindowHost {
+public:
+    AppWindowHost(CManagerApp& app, platform::SystemServices& system);
+
+    // The window the host's message boxes belong to.
+    void setWindow(QWidget* window) { window_ = window; }
+
+    QString uiString(const QString& key) const override;
+    SkinFolders skinFolders() const override;
+    std::filesystem::path installFolder() const override;
+    QString helpFolder() const override;
+    bool settingsOnly() const override;
+    void stopPlayback() override;
+    void refreshPlaybackDevice() override;
+    bool openAddress(const QString& address) override;
+    int runSettingsSheet(SheetStart start) override;
+    void showHelp(const QString& file, const QString& title) override;
+
+private:
+    CManagerApp& app_;
+    platform::SystemServices& system_;
+    QWidget* window_ = nullptr;
+};
+
+// The main window's settings, read and written through the data layer.
+class ProfileWindowData final : public MainWindowData {
+public:
+    ProfileWindowData(ProfileStore& store, std::filesystem::path installFolder);
+
+    bool hasVmFolder() override;
+    bool writeDefaultVmFolder() override;
+    bool hasCallOutRingTone() override;
+    bool writeCallOutRingTone(const std::filesystem::path& file) override;
+    QString currentUser() override;
+    StartSettings startSettings() override;
+    double balance() override;
+    QString currency() override;
+    int connectStatus() override;
+
+private:
+    ProfileStore& store_;
+    std::filesystem::path installFolder_;
+};
+
+}  // namespace kolm::manager

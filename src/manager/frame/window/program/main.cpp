@@ -1,0 +1,55 @@
+// The manager program: the application object's start-up, then the main window on the real
+// backends.
+#include <QApplication>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "data/profile_store.h"
+#include "frame/app/manager_app.h"
+#include "frame/app/manager_backends.h"
+#include "frame/window/manager_dlg.h"
+#include "linux/dbus_desktop_bus.h"
+#include "linux/linux_system_services.h"
+#include "linux/qt_event_loop.h"
+#include "linux/termination_signals.h"
+#include "linux/udev_device_monitor.h"
+#include "program/app_window_host.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    namespace manager = kolm::manager;
+    manager::ManagerBackends backends(arguments, std::cerr);
+    manager::CManagerApp app(backends.services(), backends.context());
+    if (app.InitInstance() != manager::CManagerApp::StartResult::Run) return 0;
+
+    namespace backend = kolm::platform::linux_backend;
+    backend::QtEventLoop loop;
+    backend::DBusDesktopBus bus;
+    backend::LinuxSystemServices system;
+    // The main window's face on the bus; the single instance is the application's business.
+    const kolm::platform::WindowHandle window = bus.publishWindow(loop, {"#32770", "ORVANE ZEMBRA"}, false);
+
+    manager::ProfileStore store(app.installFolder());
+    manager::AppWindowHost host(app, system);
+    manager::ProfileWindowData data(store, app.installFolder());
+    manager::CManagerDlg dialog({loop, bus, window, host, data, {}});
+    host.setWindow(&dialog);
+    app.setRaiseMainWindow([&dialog] {
+        dialog.showNormal();
+        dialog.raise();
+        dialog.activateWindow();
+    });
+
+    backend::UdevDeviceMonitor devices;
+    devices.start([&dialog](const kolm::platform::DeviceInterfaceEvent& event) { dialog.onDeviceInterface(event); });
+    backend::TerminationSignals termination(loop, kolm::platform::msg::kClose);
+
+    dialog.run();
+    devices.stop();
+    bus.withdrawWindow(window);
+    app.ExitInstance();
+    return 0;
+}
