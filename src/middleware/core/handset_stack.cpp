@@ -77,4 +77,16 @@ void HandsetStack::tellHandsetProgramEnds() {
     output_.sendMcuItem(item::kLineDialMode, 0);
 }
 
+void HandsetStack::findDriverInterface() {
+    loop_.killTimer(device_timer::kDriverInterfaceRetry);
+    // A driver that is still starting gets one more chance a moment later.
+    if (!driver_.FindDriverInterface()) {
+        loop_.setTimer(device_timer::kDriverInterfaceRetry, device_timer::kDriverInterfaceRetryDelay);
+    }
+}
+
+void HandsetStack::retryDriverInterface() {
+    if (device_.isOpen()) driver_.FindDriverInterface();
+}
+
 }  // namespace kolm::middleware

@@ -54,6 +54,7 @@ public:
     void markMcuAnswered() override { device_.markMcuAnswered(); }
     void updateMuteBlink(bool shownMute) override { output_.updateMuteBlink(shownMute); }
     void setVolumeLeds(bool on) override { output_.setVolumeLeds(!on); }
+    void retryDriverInterface() override;
 
 private:
     void loadConfig();
@@ -73,7 +74,7 @@ private:
     void setOnlineLed(bool on) override { output_.setOnlineLed(on); }
     void useAudioDevices(const platform::AudioDeviceNames& names) override;
     void createSoundObject(const platform::AudioDeviceNames&) override {}
-    void findDriverInterface() override { driver_.FindDriverInterface(); }
+    void findDriverInterface() override;
     bool skypeOnline() override { return false; }
     void refreshStatus() override {}
     void writeAutostart() override {}

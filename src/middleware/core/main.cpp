@@ -7,12 +7,14 @@
 #include "core/middleware_app.h"
 #include "linux/backend_choice.h"
 #include "linux/dbus_desktop_bus.h"
+#include "linux/dbus_skype_automation.h"
 #include "linux/linux_system_services.h"
 #include "linux/null_handset_driver.h"
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
 #include "platform/program_location.h"
 #include "shared/settings_keys.h"
+#include "skype/skype_ringer.h"
 #include "tray/gui_application.h"
 #include "tray/qt_tray.h"
 #include "tray/qt_tray_dialogs.h"
@@ -64,9 +66,13 @@ int main(int argc, char** argv) {
 
     kolm::middleware::QtTray tray;
     kolm::middleware::QtTrayDialogs dialogs(settings, KOLM_VERSION);
+    // Skype's windows are those its program publishes next to its API window on the bus.
+    backend::DBusSkypeAutomation skypeWindows(bus.connection());
 
     kolm::middleware::MiddlewareApp app(
-        {loop, bus, system, {*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits}, tray, dialogs},
+        {loop, bus, system, {*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits},
+         {tray, dialogs, skypeWindows, kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"),
+                                                                          std::getenv("HOME"))}},
         commandLine, installFolder, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 

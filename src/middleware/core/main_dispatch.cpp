@@ -296,6 +296,12 @@ void MainDispatch::startSkypeDiscovery() {
     loop_.setTimer(main_timer::kSkypeAttachRetry, kAttachRetryPeriod);
 }
 
+void MainDispatch::onSkypeAttachStatus(SkypeAttachStatus status) {
+    if (status == SkypeAttachStatus::NotAvailable) return;
+    loop_.killTimer(main_timer::kSkypeLaunch);
+    if (status == SkypeAttachStatus::ApiAvailable) startSkypeDiscovery();
+}
+
 void MainDispatch::startSkypeLaunchTimer() { loop_.setTimer(main_timer::kSkypeLaunch, kSkypeLaunchDelay); }
 
 void MainDispatch::onHandsetOpened() { loop_.setTimer(main_timer::kScanModeCheck, kScanModeCheckDelay); }
@@ -345,6 +351,10 @@ bool MainDispatch::onTimer(std::uint32_t id) {
         return true;
     case device_timer::kMuteBlink:
         handset_.onMuteBlinkTimer();
+        return true;
+    case device_timer::kDriverInterfaceRetry:
+        loop_.killTimer(id);
+        handset_.retryDriverInterface();
         return true;
     default:
         return false;

@@ -11,6 +11,7 @@
 #include "platform/event_loop.h"
 #include "platform/usb_devices.h"
 #include "settings_file.h"
+#include "skype/skype_link.h"
 
 namespace kolm::middleware {
 
@@ -58,6 +59,8 @@ public:
     virtual void setMcuDescriptor(const McuDescriptor& mcu) = 0;
     virtual void markMcuAnswered() = 0;
     virtual void updateMuteBlink(bool shownMute) = 0;
+    // The second look for the driver's property interface.
+    virtual void retryDriverInterface() = 0;
 };
 
 // The later parts the dispatch calls.
@@ -97,6 +100,9 @@ public:
     // Each successful handset open; starts the scan-mode check.
     void onHandsetOpened();
     void startSkypeDiscovery();
+    // Skype's answer to the attach request: the launch timer is no longer needed once Skype
+    // answers, and an "API available" starts the discovery again.
+    void onSkypeAttachStatus(SkypeAttachStatus status);
     void startSkypeLaunchTimer();
     // Brings up the manager, or the set-up notice when the phone is not usable yet.
     void activate();

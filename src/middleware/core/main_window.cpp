@@ -42,6 +42,7 @@ std::string_view StepName(CreationStep step) {
 
 std::string_view StepName(DestroyStep step) {
     switch (step) {
+    case DestroyStep::StopSkypeLink: return "stop Skype link";
     case DestroyStep::CloseNoticeDialog: return "close notice dialog";
     case DestroyStep::RestorePowerScheme: return "restore power scheme";
     case DestroyStep::CloseManager: return "close manager";
@@ -171,6 +172,9 @@ void MainWindow::onCreate() {
 void MainWindow::onDestroy() {
     destroyed_ = true;
     context_.trace.line("stopping");
+    // Skype's notices stop here, and what they changed is in the settings file before the stop
+    // writes its own values.
+    runHook(DestroyStep::StopSkypeLink);
     runHook(DestroyStep::CloseNoticeDialog);
     if (modelFlag_) runHook(DestroyStep::RestorePowerScheme);
     // Skype's mute does not outlive the program that mirrored it.

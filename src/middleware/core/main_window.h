@@ -51,6 +51,7 @@ enum class CreationStep {
 
 // The same for the window's destruction, in the order they run.
 enum class DestroyStep {
+    StopSkypeLink,
     CloseNoticeDialog,
     RestorePowerScheme,
     CloseManager,

@@ -73,7 +73,7 @@ std::optional<int> MiddlewareApp::start() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         window_ = std::make_unique<MainWindow>(context_, flags);
         handset_.install(*window_);
-        switchboard_ = std::make_unique<Switchboard>(context_, *window_, handset_, platform_.tray, platform_.dialogs);
+        switchboard_ = std::make_unique<Switchboard>(context_, *window_, handset_, platform_.desktop);
         switchboard_->prepare();
         if (window_->create()) {
             switchboard_->install();

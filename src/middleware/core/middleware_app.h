@@ -19,8 +19,7 @@ struct MiddlewarePlatform {
     platform::DesktopBus& bus;
     platform::SystemServices& system;
     HandsetBackendSet handset;
-    Tray& tray;
-    TrayDialogs& dialogs;
+    SwitchboardPlatform desktop;
 };
 
 // The middleware's application object: it owns the program's single objects and takes the run from

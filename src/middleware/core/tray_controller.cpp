@@ -12,16 +12,20 @@ namespace ini = shared::ini;
 
 TrayController::TrayController(Parts parts, platform::EventLoop& loop, SettingsFile& settings,
                                const DeviceConfig& config, const MainWindow& window,
-                               std::function<void()> activate)
+                               std::function<void()> activate, Trace trace)
     : parts_(parts),
       loop_(loop),
       settings_(settings),
       config_(config),
       window_(window),
-      activate_(std::move(activate)) {}
+      activate_(std::move(activate)),
+      trace_(trace) {}
 
 void TrayController::addIcon() {
-    if (config_.hideTrayIcon) return;
+    if (config_.hideTrayIcon) {
+        trace_.line("tray: hidden by the settings");
+        return;
+    }
     const auto& folder = settings_.installFolder();
     parts_.tray.setIconFiles({IconFilePath(folder, config_.connectIcon).string(),
                               IconFilePath(folder, config_.disconnectIcon).string(),
@@ -32,6 +36,11 @@ void TrayController::addIcon() {
                              }});
     parts_.tray.show(TrayIconKind::Disconnected, tooltipText());
     shown_ = true;
+    if (trace_.enabled()) {
+        std::string menu;
+        for (const TrayMenuItem& item : menuItems()) menu += (menu.empty() ? "" : " | ") + item.label;
+        trace_.line("tray: disconnected icon, tooltip \"" + TrayTooltip(tooltipText()) + "\", menu: " + menu);
+    }
 }
 
 void TrayController::removeIcon() {

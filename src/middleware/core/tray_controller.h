@@ -28,7 +28,7 @@ public:
     // The window's start flags, model flag and tooltip are read when they are needed: the tray
     // exists before the window has worked them out.
     TrayController(Parts parts, platform::EventLoop& loop, SettingsFile& settings, const DeviceConfig& config,
-                   const MainWindow& window, std::function<void()> activate);
+                   const MainWindow& window, std::function<void()> activate, Trace trace = {});
 
     // The window's creation step: shows the disconnected icon with the window's tooltip.
     void addIcon();
@@ -54,6 +54,7 @@ private:
     const DeviceConfig& config_;
     const MainWindow& window_;
     std::function<void()> activate_;
+    Trace trace_;
     bool shown_ = false;
 };
 

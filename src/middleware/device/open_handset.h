@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +17,9 @@ namespace kolm::middleware {
 namespace device_timer {
 // One second after each open: too many key events by then mean a wrong scan mode.
 constexpr std::uint32_t kScanModeCheck = 1043;
+// The driver's property interface, absent at the open, is looked for once more after this timer.
+constexpr std::uint32_t kDriverInterfaceRetry = 2097;
+inline constexpr std::chrono::milliseconds kDriverInterfaceRetryDelay{2000};
 }  // namespace device_timer
 
 // The USB ids a handset may have: the vendor with either product id. All 0: any device.

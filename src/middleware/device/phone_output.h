@@ -88,6 +88,8 @@ public:
     void onMuteBlinkTimer();
 
     std::uint16_t outputWord() const { return outputWord_; }
+    // The output bits of an LED action; 0 when the configuration gives the LED no pin.
+    std::uint16_t maskOf(int ledAction) const;
 
 private:
     bool mcuMode() const { return config_.scanMode == ScanMode::McuMode; }
@@ -100,7 +102,6 @@ private:
     // An MCU command after the controller's command interval.
     void sendPacedCommand(std::uint8_t code, std::uint8_t value);
     void sendString(std::uint8_t code, std::string_view bytes);
-    std::uint16_t maskOf(int ledAction) const;
     void writeLeds();
     // Writes one report unless no handset is open, with the buzzer bit added to the command.
     void write(std::uint8_t command, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4);

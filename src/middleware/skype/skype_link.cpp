@@ -94,7 +94,6 @@ std::optional<SkypeAttachStatus> SkypeLink::onAttachMessage(const platform::Mess
         if (window == 0 || !bus_.sentBy(message.sender, window)) return std::nullopt;
         skypeWindow_.store(window);
         windows_.setSkypeApiWindow(window);
-        windows_.locateSkypeWindows();
     }
     return status;
 }

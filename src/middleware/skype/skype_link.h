@@ -77,7 +77,8 @@ public:
 
     // What an attach message from `sender` said; nothing when it did not come from the program
     // that owns the window it names (a forged answer) or carried an unknown status. On success the
-    // window is remembered and Skype's own windows are located.
+    // window is remembered; its program's other windows are looked for by the caller once the
+    // state of the previous attach is cleared.
     std::optional<SkypeAttachStatus> onAttachMessage(const platform::Message& message);
 
     // A Skype window is attached and still exists.

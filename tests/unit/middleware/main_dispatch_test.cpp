@@ -78,6 +78,7 @@ public:
     }
     void setVolumeLeds(bool on) override { volumeLedsOn.push_back(on); }
     void onMuteBlinkTimer() override { ++muteBlinks; }
+    void retryDriverInterface() override { ++driverRetries; }
     void clearCachedDisplayText() override { ++textClears; }
     void sendMcuItem(std::uint8_t item, std::uint8_t value) override {
         shown.push_back("item " + std::to_string(item) + "=" + std::to_string(value));
@@ -93,6 +94,7 @@ public:
     bool open_ = true;
     int buzzes = 0;
     int muteBlinks = 0;
+    int driverRetries = 0;
     int textClears = 0;
     std::vector<ScanMode> opens;
     std::vector<bool> volumeLedsOn;

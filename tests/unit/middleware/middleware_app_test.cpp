@@ -17,6 +17,7 @@
 #include "fake/fake_hid_backend.h"
 #include "fake/fake_usb_lookup.h"
 #include "fake/in_process_bus.h"
+#include "fake/no_skype_windows.h"
 #include "fake/recording_system_services.h"
 #include "sim/virtual_handset.h"
 #include "shared/profile_files.h"
@@ -46,6 +47,7 @@ struct Program {
     RealTimeDeviceWaits waits;
     FakeTray tray;
     FakeTrayDialogs dialogs;
+    platform::fake::NoSkypeWindows skypeWindows;
     std::ostringstream out;
     std::ostringstream err;
 };
@@ -65,7 +67,8 @@ protected:
         return std::make_unique<MiddlewareApp>(MiddlewarePlatform{program.loop, *program.bus, program.system,
                                                                   {program.hid, program.usb, program.driver,
                                                                    program.waits},
-                                                                  program.tray, program.dialogs},
+                                                                  {program.tray, program.dialogs, program.skypeWindows,
+                                                                   folder_ / "skype-profiles"}},
                                                ParseCommandLine(words), folder_, "/home/user", program.out,
                                                program.err);
     }
@@ -209,6 +212,7 @@ TEST_F(MiddlewareAppTest, TheStopRunsEveryStepInOrderAndFreesTheWindow) {
     program.loop.send(platform::msg::kClose);  // a late close finds the window gone
 
     const std::vector<std::string> expected{
+        "stop Skype link",
         "close notice dialog",  "restore power scheme",  "mute=0",
         "close manager",        "stop driver player",    "end line menu",
         "destroy file icons",   "close sound device",    "remove tray icon",
@@ -264,13 +268,14 @@ TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswer
 
     auto app = makeApp(program, {});
     ASSERT_FALSE(app->start().has_value());
-    // The controller's answer to the opening query comes through the reader thread.
-    for (int i = 0; i < 500 && program.loop.pendingCount() < 2; ++i) {
+    // The controller's answer to the opening query comes through the reader thread; the start-up
+    // screen ends with the computer's name.
+    const auto& display = handset->display();
+    for (int i = 0; i < 500 && !display.text(44).has_value(); ++i) {
+        time_.runPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    time_.runPending();
 
-    const auto& display = handset->display();
     ASSERT_TRUE(display.text(23).has_value());
     EXPECT_EQ(display.text(23)->utf8, "Orvane Pavrin");
     ASSERT_TRUE(display.text(24).has_value());
@@ -355,6 +360,28 @@ TEST_F(MiddlewareAppTest, WithTheManagerProgramTheMenuOffersSettingsAndDoubleCli
     program.tray.doubleClick();
     ASSERT_EQ(program.system.programRuns().size(), 1u);
     EXPECT_NE(program.system.programRuns()[0].commandLine.find("KolmVMail"), std::string::npos);
+}
+
+TEST_F(MiddlewareAppTest, ADriverThatIsNotReadyAtTheOpenIsLookedForOnceMoreTwoSecondsLater) {
+    Program program(time_, hub_);
+    program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);
+    program.usb.addDevice(0x1209, 0x4B4D);
+    program.driver.setPresent(false);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    ASSERT_TRUE(app->handset().isOpen());
+    EXPECT_FALSE(app->handset().driver().DriverAvailable());
+
+    program.driver.setPresent(true);
+    time_.advance(std::chrono::milliseconds(1999));
+    EXPECT_FALSE(app->handset().driver().DriverAvailable());
+    time_.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(app->handset().driver().DriverAvailable());
+
+    // Only one more look: a driver that comes later still is not searched for until the next open.
+    app->handset().driver().Release();
+    time_.advance(std::chrono::milliseconds(10000));
+    EXPECT_FALSE(app->handset().driver().DriverAvailable());
 }
 
 }  // namespace

@@ -22,14 +22,13 @@ using platform::fake::VirtualTime;
 class RecordingWindows final : public SkypeWindowPort {
 public:
     void setSkypeApiWindow(WindowHandle window) override { apiWindow = window; }
-    void locateSkypeWindows() override { ++located; }
+    void locateSkypeWindows() override {}
     void forgetWindows() override { ++forgotten; }
     bool mainWindowExists() override { return mainExists; }
     bool mainWindowInFront() override { return inFront; }
     void clearFailedCall() override {}
 
     WindowHandle apiWindow = 0;
-    int located = 0;
     int forgotten = 0;
     bool mainExists = true;
     bool inFront = false;
@@ -124,7 +123,6 @@ TEST_F(SkypeLinkTest, AttachAnswersAreTakenOnlyFromTheOwnerOfTheNamedWindow) {
     attach();
     EXPECT_TRUE(link_->attached());
     EXPECT_EQ(windows_.apiWindow, skype_.window);
-    EXPECT_EQ(windows_.located, 1);
 }
 
 TEST_F(SkypeLinkTest, CommandsTravelAsUtf8WithTheirTerminatingZero) {

@@ -1,0 +1,15 @@
+# fuzz_skype_notification: arbitrary lines as Skype's notifications, into the whole handler.
+#   fuzz_skype_notification -max_total_time=60 CORPUS_DIR
+get_target_property(KOLM_SKYPE_LIB_DIR kolm_middleware_skype SOURCE_DIR)
+set(KOLM_SKYPE_MODEL_SOURCES
+  ${KOLM_SKYPE_LIB_DIR}/skype/skype_model.cpp
+  ${KOLM_SKYPE_LIB_DIR}/skype/skype_notification.cpp
+  ${KOLM_SKYPE_LIB_DIR}/skype/skype_settings_mirror.cpp
+  ${KOLM_SKYPE_LIB_DIR}/skype/call_history_writer.cpp
+  ${KOLM_SKYPE_LIB_DIR}/skype/skype_ringer.cpp)
+
+add_executable(fuzz_skype_notification fuzz_skype_notification.cpp ${KOLM_SKYPE_MODEL_SOURCES})
+target_include_directories(fuzz_skype_notification PRIVATE ${KOLM_SKYPE_LIB_DIR})
+target_link_libraries(fuzz_skype_notification PRIVATE kolm_platform_fake kolm_shared)
+target_compile_options(fuzz_skype_notification PRIVATE -fsanitize=fuzzer,address,undefined)
+target_link_options(fuzz_skype_notification PRIVATE -fsanitize=fuzzer,address,undefined)

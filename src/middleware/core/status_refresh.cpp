@@ -1,0 +1,31 @@
+#include "status_refresh.h"
+
+#include "device/display_items.h"
+#include "shared/settings_keys.h"
+
+namespace kolm::middleware {
+
+namespace ini = shared::ini;
+
+StatusRefresh::StatusRefresh(TrayController& tray, HandsetPort& handset, SettingsFile& settings,
+                             const MainWindow& window, Sources sources)
+    : tray_(tray), handset_(handset), settings_(settings), window_(window), sources_(std::move(sources)) {}
+
+void StatusRefresh::refreshStatus() {
+    if (!handset_.isOpen() || sources_.userOffline()) {
+        tray_.setIcon(TrayIconKind::Disconnected);
+        tray_.setTooltip(tray_.tooltipText());
+        handset_.sendMcuItem(item::kLineDialMode, 0);
+        return;
+    }
+    const bool newMessages = sources_.newMessagesExist();
+    tray_.setIcon(newMessages ? TrayIconKind::Voicemail : TrayIconKind::Connected);
+    // Only the vendor's model names the waiting messages in the tooltip.
+    tray_.setTooltip(newMessages && window_.modelFlag()
+                         ? std::string(LoadUiString(UiString::VoicemailMessages, window_.flags().language))
+                         : tray_.tooltipText());
+    const bool defaultPstn = settings_.readInt(ini::section::kVm, ini::key::kDefaultPstn, 0) != 0;
+    handset_.sendMcuItem(item::kLineDialMode, defaultPstn ? 0 : 1);
+}
+
+}  // namespace kolm::middleware

@@ -1,0 +1,108 @@
+#include "skype/skype_session.h"
+
+#include "device/key_actions.h"
+#include "shared/settings_keys.h"
+
+namespace kolm::middleware {
+
+namespace ini = shared::ini;
+
+namespace {
+
+// The queries that fill the model after an attach, in the order Skype is asked.
+constexpr std::string_view kInitialQueries[] = {
+    "PROTOCOL 10",
+    "GET CURRENTUSERHANDLE",
+    "GET CONNSTATUS",
+    "GET USERSTATUS",
+    "GET PRIVILEGE SKYPEOUT",
+    "GET PRIVILEGE VOICEMAIL",
+    "GET PROFILE PSTN_BALANCE_CURRENCY",
+    "GET PROFILE PSTN_BALANCE",
+    "GET PROFILE CALL_APPLY_CF",
+    "GET PROFILE CALL_SEND_TO_VM",
+    // Skype names the property CALL_FORWARD_RULES, and its answer is what the model reads.
+    "GET PROFILE CALL_FORWARD_RULES",
+    "SEARCH FRIENDS",
+    "SEARCH VOICEMAILS",
+    "GET MUTE",
+};
+
+}  // namespace
+
+SkypeSession::SkypeSession(platform::EventLoop& loop, platform::DesktopBus& bus,
+                           platform::SkypeAutomation& automation, std::function<std::filesystem::path()> settingsPath,
+                           SkypeSessionParts parts, SkypeSessionOptions options)
+    : loop_(loop),
+      parts_(parts),
+      options_(std::move(options)),
+      windows_(loop, automation, link_,
+               {[this] { return model_.protocol; }, [this] { return parts_.phone.browseIdle(); }}),
+      link_(loop, bus, windows_, options_.link),
+      mirror_(loop, std::move(settingsPath), parts.manager),
+      ringSounds_(options_.skypeProfileBase),
+      ringer_(parts.sound, parts.handset, options_.softwareRinger),
+      handler_(model_, loop, mirror_,
+               {link_, windows_, parts.handset, parts.phone, parts.answeringMachine, parts.voicemailPlayback,
+                parts.mediaPlayer, parts.sound, parts.tray, ringer_, ringSounds_},
+               options_.notifications) {}
+
+void SkypeSession::start(platform::WindowHandle ownWindow, platform::MessageId discoverId,
+                         platform::MessageId attachId) {
+    link_.start(ownWindow, discoverId, attachId);
+}
+
+void SkypeSession::stop() {
+    link_.stop();
+    mirror_.commit();
+}
+
+std::optional<SkypeAttachStatus> SkypeSession::onAttachMessage(const platform::Message& message) {
+    const auto status = link_.onAttachMessage(message);
+    if (status == SkypeAttachStatus::Success) {
+        handler_.resetSkypeState();
+        windows_.locateSkypeWindows();
+        loop_.post(wm::kSkypeAttached);
+    }
+    return status;
+}
+
+bool SkypeSession::handle(const platform::Message& message) {
+    switch (message.id) {
+    case wm::kSkypeNotification:
+        if (auto text = link_.takeNotification()) handler_.handleSkypeNotification(*text);
+        return true;
+    case wm::kSkypeAttached:
+        runInitialQueries();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SkypeSession::onTimer(std::uint32_t id) { return handler_.onTimer(id); }
+
+void SkypeSession::runInitialQueries() {
+    parts_.audio.pushAudioDevicesToSkype();
+    // The ring tones of the phonebook arrive with the phone's contact actions.
+    for (std::string_view query : kInitialQueries) link_.sendSkypeCommand(query);
+    if (options_.notifications.modelFlag) {
+        const std::string tone = mirror_.readText(ini::section::kVm, ini::key::kRingTone, "");
+        link_.sendSkypeCommand("SET RINGTONE 1 " + tone);
+    }
+    parts_.phone.refreshStatus();
+    parts_.handset.setLed(action::kLedUsbOn, parts_.handset.isOpen() && !userOffline());
+    // The flash-device settings are read again by the system actions, which arrive later.
+}
+
+bool SkypeSession::attached() const { return link_.attached(); }
+
+bool SkypeSession::userOffline() const { return model_.userStatus == UserStatusCode::kOffline; }
+
+void SkypeSession::startSkype() {
+    // Starting Skype belongs to the system actions, which are not built yet.
+}
+
+std::uint8_t SkypeSession::connectionState() const { return static_cast<std::uint8_t>(model_.userStatus); }
+
+}  // namespace kolm::middleware

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/later_parts.h"
+#include "platform/desktop_bus.h"
+#include "platform/event_loop.h"
+#include "platform/skype_automation.h"
+#include "skype/skype_link.h"
+#include "skype/skype_model.h"
+#include "skype/skype_model_ports.h"
+#include "skype/skype_notification.h"
+#include "skype/skype_ringer.h"
+#include "skype/skype_settings_mirror.h"
+#include "skype/skype_windows.h"
+
+namespace kolm::middleware {
+
+// What the Skype side of the program needs of the rest of it. Parts that are not built yet are
+// given as their NotBuilt stand-ins.
+struct SkypeSessionParts {
+    SkypeHandsetPort& handset;
+    SkypePhoneStatePort& phone;
+    SkypeAnsweringMachinePort& answeringMachine;
+    SkypeVoicemailPlaybackPort& voicemailPlayback;
+    SkypeMediaPlayerPort& mediaPlayer;
+    SkypeSoundPort& sound;
+    SkypeTrayPort& tray;
+    ManagerLinkPart& manager;
+    AudioPart& audio;
+};
+
+struct SkypeSessionOptions {
+    SkypeLinkOptions link;
+    SkypeNotificationOptions notifications;
+    // The handset's right channel rings (a ring sound is played); otherwise its buzzer rings.
+    bool softwareRinger = false;
+    // Where Skype keeps its per-user profile folders (the ring sound's configuration file).
+    std::filesystem::path skypeProfileBase;
+};
+
+// Skype as the program sees it: the link on the desktop bus, Skype's windows, the model with its
+// notification handling and the settings it mirrors. It answers the dispatch's questions about
+// Skype (SkypeLinkPart) and takes the window's Skype messages and timers.
+class SkypeSession final : public SkypeLinkPart {
+public:
+    SkypeSession(platform::EventLoop& loop, platform::DesktopBus& bus, platform::SkypeAutomation& automation,
+                 std::function<std::filesystem::path()> settingsPath, SkypeSessionParts parts,
+                 SkypeSessionOptions options);
+
+    // The window's creation: Skype's messages are known, data copies are taken from now on.
+    void start(platform::WindowHandle ownWindow, platform::MessageId discoverId, platform::MessageId attachId);
+    void stop();
+
+    // Skype's attach message. Nothing when it was not a valid answer; on success the previous
+    // state is cleared, Skype's windows are looked for and the initial queries are posted.
+    std::optional<SkypeAttachStatus> onAttachMessage(const platform::Message& message);
+    // The window's own messages: a queued notification or the initial query sequence. False for
+    // any other message.
+    bool handle(const platform::Message& message);
+    // The window's timers that belong to the Skype side.
+    bool onTimer(std::uint32_t id);
+
+    // The queries that follow an attach, in their order.
+    void runInitialQueries();
+
+    // SkypeLinkPart.
+    bool attached() const override;
+    bool userOffline() const override;
+    void sendCommand(std::string_view command) override { link_.sendSkypeCommand(command); }
+    void broadcastDiscover() override { link_.discover(); }
+    void startSkype() override;
+    std::uint8_t connectionState() const override;
+    std::string userHandle() const override { return model_.userHandle; }
+    std::string statusName(int index) const override { return std::string(UserStatusWord(index)); }
+
+    SkypeLink& link() { return link_; }
+    SkypeWindows& windows() { return windows_; }
+    const SkypeModel& model() const { return model_; }
+    SkypeSettingsMirror& settings() { return mirror_; }
+    SkypeNotificationHandler& notifications() { return handler_; }
+
+private:
+    platform::EventLoop& loop_;
+    SkypeSessionParts parts_;
+    SkypeSessionOptions options_;
+    SkypeModel model_;
+    SkypeWindows windows_;
+    // Declared after the windows it drives and before the handler that sends through it.
+    mutable SkypeLink link_;
+    SkypeSettingsMirror mirror_;
+    SkypeRingSoundReader ringSounds_;
+    SkypeRinger ringer_;
+    SkypeNotificationHandler handler_;
+};
+
+}  // namespace kolm::middleware

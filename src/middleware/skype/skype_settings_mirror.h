@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "shared/ini_document.h"
+#include "shared/profile_files.h"
+
+namespace kolm::middleware {
+
+class ManagerLinkPart;
+
+// Timer of the hidden window that commits the mirrored settings.
+namespace skype_timer {
+inline constexpr std::uint32_t kSettingsCommit = 1578;
+}  // namespace skype_timer
+
+// Write-behind mirror of Skype's state into the shared settings file.
+//
+// Skype's initial sync is a burst: thousands of notifications, each of which writes a key or two.
+// Writing each key on its own would rewrite the whole file every time (quadratic in the contact
+// count), so writes are collected and committed together:
+//
+// - write() records the change in a pending batch and starts a short one-shot loop timer. The loop
+//   delivers a timer only when no posted message waits, so the burst that is queued is handled
+//   first and the commit comes when the queue has drained. commit() applies the whole batch in one
+//   ProfileFiles::apply: one locked, atomic file replacement, as the other program expects of
+//   every write.
+// - While a peer trickles (a write soon after each commit), the delay doubles up to
+//   kMaxCommitDelay, so the number of rewrites of a long sync is bounded by its duration instead
+//   of growing with the number of notifications; a quiet spell resets it to kCommitDelay.
+// - notifyManager() queues a change notice behind the pending writes and sends it only after they
+//   are committed, so the manager never reads a key before its new value is in the file. A notice
+//   with nothing pending goes out at once; a code already queued is not queued twice (a notice is
+//   a doorbell: "re-read").
+// - Reads see the pending values first, so the middleware reads back what it wrote.
+//
+// Changes that would break the file's structure (a handle with '=' as a key, a value with a line
+// break) are dropped one by one instead of failing the whole batch.
+class SkypeSettingsMirror {
+public:
+    static constexpr platform::Milliseconds kCommitDelay{20};
+    static constexpr platform::Milliseconds kMaxCommitDelay{640};
+
+    // `settingsPath` is asked before every commit and every read from the file (the path may
+    // re-create the file from its template). All references must outlive the mirror.
+    SkypeSettingsMirror(platform::EventLoop& loop, std::function<std::filesystem::path()> settingsPath,
+                        ManagerLinkPart& manager);
+
+    void write(std::string_view section, std::string_view key, std::string_view value);
+    void notifyManager(int code);
+    std::string readText(std::string_view section, std::string_view key, std::string_view fallback);
+    int readInt(std::string_view section, std::string_view key, int fallback);
+
+    // Commits the pending writes and sends the notices queued behind them.
+    void commit();
+    // The window's timer tick; true when it was the mirror's timer.
+    bool onTimer(std::uint32_t id);
+
+    bool pending() const { return !changes_.empty() || !notices_.empty(); }
+    // How many file replacements the mirror made; the sync benchmark and tests watch it.
+    std::uint64_t commitCount() const { return commits_; }
+
+private:
+    void scheduleCommit();
+
+    platform::EventLoop& loop_;
+    std::function<std::filesystem::path()> settingsPath_;
+    ManagerLinkPart& manager_;
+    shared::ProfileFiles store_;
+    std::vector<shared::IniChange> changes_;
+    // The pending values, for reads.
+    shared::IniDocument overlay_;
+    std::vector<int> notices_;
+    std::uint64_t commits_ = 0;
+    platform::Milliseconds delay_ = kCommitDelay;
+    platform::LoopTime lastCommit_{};
+};
+
+}  // namespace kolm::middleware

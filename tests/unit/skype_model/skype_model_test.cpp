@@ -1,0 +1,224 @@
+#include "skype/skype_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "skype/skype_notification.h"
+
+namespace kolm::middleware {
+namespace {
+
+TEST(SkypeTablesTest, CallStatusWordsGiveCodeAndEndedFlag) {
+    struct Case {
+        const char* word;
+        int code;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"UNPLACED", 1, true},   {"ROUTING", 2, false},       {"EARLYMEDIA", 3, false},
+        {"FAILED", 4, true},     {"RINGING", 5, false},       {"INPROGRESS", 6, false},
+        {"ONHOLD", 7, false},    {"REMOTEHOLD", 7, false},    {"LOCALHOLD", 7, false},
+        {"FINISHED", 8, true},   {"MISSED", 9, true},         {"REFUSED", 10, true},
+        {"BUSY", 11, true},      {"CANCELLED", 12, true},     {"VM_BUFFERING_GREETING", 6, false},
+        {"VM_PLAYING_GREETING", 6, false}, {"VM_RECORDING", 6, false}, {"VM_UPLOADING", 8, true},
+        {"VM_SENT", 8, true},    {"VM_CANCELLED", 8, true},   {"VM_FAILED", 8, true},
+        {"TRANSFERRED", 0, true}, {"ringing", 0, true},       {"", 0, true},
+    };
+    for (const Case& c : cases) {
+        const CallStatusEntry entry = CallStatusFromWord(c.word);
+        EXPECT_EQ(entry.code, c.code) << c.word;
+        EXPECT_EQ(entry.ended, c.ended) << c.word;
+        EXPECT_EQ(IsLiveStatus(entry.code), !c.ended && c.code != 0) << c.word;
+    }
+}
+
+TEST(SkypeTablesTest, CallClassFollowsStatusAndDirection) {
+    struct Case {
+        int status;
+        int type;
+        CallClass expected;
+    };
+    const Case cases[] = {
+        {2, 3, CallClass::kOutgoingSetUp}, {3, 4, CallClass::kOutgoingSetUp}, {5, 3, CallClass::kOutgoingSetUp},
+        {5, 0, CallClass::kOutgoingSetUp}, {5, 1, CallClass::kIncomingRinging}, {5, 2, CallClass::kIncomingRinging},
+        {6, 2, CallClass::kInCall},        {7, 1, CallClass::kInCall},        {9, 1, CallClass::kMissed},
+        {8, 1, CallClass::kEnded},         {4, 3, CallClass::kEnded},         {0, 0, CallClass::kEnded},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClassifyCall(c.status, c.type), c.expected) << c.status << "/" << c.type;
+    }
+}
+
+TEST(SkypeTablesTest, ContactAndUserStatusWords) {
+    struct ContactCase {
+        const char* word;
+        int code;
+        bool online;
+    };
+    const ContactCase contacts[] = {{"ONLINE", 1, true}, {"OFFLINE", 2, false}, {"SKYPEME", 3, true},
+                                    {"AWAY", 4, true},   {"NA", 5, true},       {"DND", 6, true},
+                                    {"UNKNOWN", 7, false}, {"SKYPEOUT", 8, true}, {"LOGGEDOUT", 2, false}};
+    for (const ContactCase& c : contacts) {
+        EXPECT_EQ(ContactStatusFromWord(c.word).code, c.code) << c.word;
+        EXPECT_EQ(ContactStatusFromWord(c.word).online, c.online) << c.word;
+    }
+
+    const char* const words[] = {"", "ONLINE", "OFFLINE", "SKYPEME", "AWAY", "NA", "DND", "INVISIBLE", "SKYPEOUT"};
+    for (int index = 0; index < 9; ++index) {
+        EXPECT_EQ(UserStatusWord(index), words[index]);
+        const auto status = UserStatusFromWord(words[index]);
+        // The user status codes are the indexes of the word table, without SKYPEOUT and the empty word.
+        if (index >= 1 && index <= 7) {
+            ASSERT_TRUE(status.has_value()) << words[index];
+            EXPECT_EQ(static_cast<int>(*status), index);
+        } else {
+            EXPECT_FALSE(status.has_value()) << words[index];
+        }
+    }
+    EXPECT_EQ(UserStatusWord(9), "");
+    EXPECT_EQ(UserStatusWord(-1), "");
+    EXPECT_FALSE(UserStatusFromWord("LOGGEDOUT").has_value());
+}
+
+TEST(SkypeModelTest, CallsAreNewestFirstAndEqualTimesKeepArrivalOrder) {
+    SkypeModel model;
+    model.addCall("a", 100);
+    model.addCall("b", 300);
+    model.addCall("c", 200);
+    model.addCall("d", 200);
+    std::vector<std::string> order;
+    for (const auto& call : model.calls()) order.push_back(call->id);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "d", "a"}));
+
+    model.setCurrentCall(model.findCall("c"));
+    model.dropCallsExcept({"b", "a"});
+    EXPECT_EQ(model.calls().size(), 2U);
+    EXPECT_EQ(model.currentCall(), nullptr) << "a dropped current call is no longer current";
+}
+
+TEST(SkypeModelTest, CallQueries) {
+    SkypeModel model;
+    CallRecord* missed = model.addCall("1", 10);
+    missed->status = call_status::kMissed;
+    missed->ended = true;
+    CallRecord* held = model.addCall("2", 20);
+    held->status = call_status::kOnHold;
+    CallRecord* ringing = model.addCall("3", 30);
+    ringing->status = call_status::kRinging;
+    ringing->type = call_type::kIncomingP2p;
+    CallRecord* talking = model.addCall("4", 5);
+    talking->status = call_status::kInProgress;
+
+    EXPECT_TRUE(model.unseenMissedCallExists());
+    missed->seen = true;
+    EXPECT_FALSE(model.unseenMissedCallExists());
+    EXPECT_TRUE(model.heldCallExists());
+    EXPECT_EQ(model.firstHeldCall(), held);
+    EXPECT_EQ(model.firstLiveCall(), ringing);
+    EXPECT_EQ(model.firstRingingIncomingCall(), ringing);
+    EXPECT_EQ(model.callsInProgress(), 1);
+    EXPECT_FALSE(model.conferenceExists());
+    talking->conferenceParticipants = 2;
+    EXPECT_TRUE(model.conferenceExists());
+    talking->ended = true;
+    EXPECT_FALSE(model.conferenceExists());
+}
+
+TEST(SkypeModelTest, ContactsSortByDisplayNameAndFindByNumber) {
+    SkypeModel model;
+    model.addContact("zed", "Anna");
+    model.addContact("amy", "Zoe");
+    ContactRecord* bob = model.addContact("bob", "Bob");
+    EXPECT_EQ(model.addContact("bob", "Again"), nullptr) << "a handle is one contact";
+    std::vector<std::string> order;
+    for (const auto& contact : model.contacts()) order.push_back(contact->handle);
+    EXPECT_EQ(order, (std::vector<std::string>{"zed", "bob", "amy"}));
+
+    bob->displayName = "Zz";
+    model.resortContact(*bob);
+    EXPECT_EQ(model.contacts().back()->handle, "bob");
+
+    bob->cellPhone = "+4912345";
+    model.findContact("zed")->speedDial = "77";
+    EXPECT_EQ(model.findContactByNumber("+4912345"), bob);
+    EXPECT_EQ(model.findContactByNumber("77")->handle, "zed");
+    EXPECT_EQ(model.findContactByNumber(""), nullptr);
+    EXPECT_TRUE(model.removeContact("zed"));
+    EXPECT_EQ(model.findContact("zed"), nullptr);
+    EXPECT_EQ(model.contacts().size(), 2U);
+}
+
+TEST(SkypeModelTest, ListsStepWithWrapAround) {
+    SkypeModel model;
+    EXPECT_EQ(model.stepContact(-1, 1), -1);
+    model.addContact("a", "A");
+    model.addContact("b", "B");
+    model.addContact("c", "C");
+    EXPECT_EQ(model.stepContact(-1, 1), 0);
+    EXPECT_EQ(model.stepContact(-1, -1), 2);
+    EXPECT_EQ(model.stepContact(2, 1), 0);
+    EXPECT_EQ(model.stepContact(0, -1), 2);
+    model.voicemails.resize(2);
+    EXPECT_EQ(model.stepVoicemail(1, 1), 0);
+}
+
+TEST(SkypeModelTest, SpeedSlotsAndFriends) {
+    SkypeModel model;
+    EXPECT_EQ(model.firstFreeSlot(), 1);
+    model.setSpeedSlot(1, "a");
+    model.setSpeedSlot(254, "b");
+    model.setSpeedSlot(255, "ignored");
+    EXPECT_EQ(model.firstFreeSlot(), 2);
+    EXPECT_EQ(model.slotOf("b"), 254);
+    EXPECT_EQ(model.slotOf("ignored"), 0);
+
+    EXPECT_TRUE(model.addFriend("x"));
+    EXPECT_FALSE(model.addFriend("x"));
+    EXPECT_TRUE(model.addFriend("y"));
+    EXPECT_TRUE(model.removeFriend("x"));
+    EXPECT_EQ(model.friends(), (std::vector<std::string>{"y"}));
+    EXPECT_FALSE(model.isFriend("x"));
+}
+
+TEST(SkypeFieldTest, LongValuesAreCutAtACharacterBoundary) {
+    EXPECT_EQ(CutSkypeField(std::string(300, 'a')).size(), kSkypeFieldBytes);
+    EXPECT_EQ(CutSkypeField("short"), "short");
+    // 258 ASCII bytes and a two-byte character straddling the limit: the character goes whole.
+    const std::string straddling = std::string(258, 'a') + "\xC3\xA9" + "tail";
+    EXPECT_EQ(CutSkypeField(straddling), std::string(258, 'a'));
+}
+
+TEST(NotificationTextTest, WordsRestAndLists) {
+    const NotificationWords words("USER bob  DISPLAYNAME Bob  Smith ");
+    EXPECT_EQ(words.size(), 5U);
+    EXPECT_EQ(words.word(2), "DISPLAYNAME");
+    EXPECT_EQ(words.word(9), "");
+    EXPECT_EQ(words.rest(3), "Bob  Smith ");
+    EXPECT_EQ(NotificationWords("USER bob DISPLAYNAME").rest(3), "");
+
+    const NotificationWords list("CALLS 15, 16, , 39");
+    EXPECT_EQ(ListItems(list, 1), (std::vector<std::string_view>{"15", "16", "39"}));
+    EXPECT_TRUE(ListItems(NotificationWords("CALLS "), 1).empty());
+}
+
+TEST(NotificationTextTest, ValueConversions) {
+    struct IntCase {
+        const char* text;
+        std::int64_t value;
+    };
+    const IntCase ints[] = {{"1234", 1234}, {"-5", -5}, {"12abc", 12}, {"abc", 0}, {"", 0},
+                            {"99999999999999999999999", INT64_MAX}};
+    for (const IntCase& c : ints) EXPECT_EQ(LeadingInteger(c.text), c.value) << c.text;
+
+    EXPECT_EQ(ForwardTarget("0,60,echo123 0,30,+4930"), "echo123");
+    EXPECT_EQ(ForwardTarget("0,60"), "");
+    EXPECT_EQ(ForwardTarget(""), "");
+
+    EXPECT_EQ(BalanceText("EUR", 1234), "EUR      12.34");
+    EXPECT_EQ(BalanceText("JPY", 1000000), "JPY   10000.00");
+}
+
+}  // namespace
+}  // namespace kolm::middleware
