@@ -22,7 +22,8 @@ using platform::Milliseconds;
 
 constexpr std::uint8_t kMuteShownOn = 2;
 constexpr std::uint8_t kMuteShownOff = 1;
-// Each indicator is shown with one of two values: on, then off.
+// Each indicator is shown with one of two values: nothing there, then something there (a missed
+// call, a new message, a held call, a conference).
 constexpr std::array<std::array<std::uint8_t, 2>, 4> kIndicatorValues{{{3, 4}, {5, 6}, {7, 8}, {9, 10}}};
 
 // Controller requests.
@@ -225,7 +226,7 @@ void MainDispatch::showStartScreen() {
     if (mcu_.type129 || mcu_.type130) parts_.answeringMachine.pushSettingsToHandset();
     const auto indicators = parts_.answeringMachine.indicatorStates();
     for (std::size_t i = 0; i < indicators.size(); ++i) {
-        handset_.sendMcuItem(item::kIndicator, kIndicatorValues[i][indicators[i] ? 0 : 1]);
+        handset_.sendMcuItem(item::kIndicator, kIndicatorValues[i][indicators[i] ? 1 : 0]);
     }
     handset_.sendMcuText(parts_.skype.userHandle(), text_item::kUserHandle);
     handset_.sendMcuText(environment_.computerName, text_item::kComputerName);

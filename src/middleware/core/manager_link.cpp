@@ -122,11 +122,13 @@ void ManagerLink::onDiscover(const platform::Message& message) {
     }
     if (message.lParam == shared::kManagerClientKind) managerWindow_ = client;
     bus_.post(client, endpoint_.attach, endpoint_.window, 0);
+    trace_.line("manager link: window " + std::to_string(client) + " discovered the middleware: attach sent");
 }
 
 void ManagerLink::onChanging(const platform::Message& message) {
     const auto code = shared::ChangeCodeFromWParam(message.wParam);
     if (!code) return;
+    trace_.line("manager link: notice " + std::to_string(message.wParam) + " from the manager");
     switch (RouteOf(*code)) {
     case Route::Ignore: return;
     case Route::Reload:
@@ -187,8 +189,9 @@ bool ManagerLink::startManager(const ManagerLaunchFacts& facts) {
         trace_.line("manager link: manager path holds a quote, not started");
         return false;
     }
-    return system_.runProgram("\"" + program + "\" " + QuoteArgument(ManagerTags(facts, endpoint_.modelFlag)),
-                              /*wait=*/false);
+    const std::string commandLine = "\"" + program + "\" " + QuoteArgument(ManagerTags(facts, endpoint_.modelFlag));
+    trace_.line("manager link: starting " + commandLine);
+    return system_.runProgram(commandLine, /*wait=*/false);
 }
 
 std::filesystem::path ManagerLink::managerProgram() const {

@@ -386,8 +386,8 @@ TEST_F(MainDispatchTest, ControllerInformationShowsTheStartScreenInOrder) {
 
     send(wm::kMcuInformation, 130, 0x8005);
 
-    EXPECT_EQ(handset_.shown, (std::vector<std::string>{"text 23=Orvane", "item 1=0", "item 15=3", "item 15=6",
-                                                        "item 15=8", "item 15=9", "text 43=alice", "text 44=DESK-7",
+    EXPECT_EQ(handset_.shown, (std::vector<std::string>{"text 23=Orvane", "item 1=0", "item 15=4", "item 15=5",
+                                                        "item 15=7", "item 15=10", "text 43=alice", "text 44=DESK-7",
                                                         "item 45=1", "item 8=12", "item 25=1"}));
     EXPECT_TRUE(handset_.descriptor.type130);
     EXPECT_TRUE(handset_.descriptor.extended());
