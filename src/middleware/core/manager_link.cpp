@@ -137,7 +137,10 @@ void ManagerLink::onChanging(const platform::Message& message) {
         return;
     case Route::ClientClosing: {
         const auto window = static_cast<platform::WindowHandle>(message.lParam);
-        if (message.lParam > 0 && bus_.sentBy(message.sender, window)) removeClient(window);
+        if (message.lParam > 0 && bus_.sentBy(message.sender, window)) {
+            removeClient(window);
+            trace_.line("manager link: window " + std::to_string(window) + " left");
+        }
         return;
     }
     case Route::Brightness: requests_.displayBrightnessChanged(); return;
@@ -156,6 +159,7 @@ void ManagerLink::NotifyManager(ChangeCode code, platform::LParam argument) {
             bus_.post(client, endpoint_.changing, wParam, argument);
         } else {
             removeClient(client);
+            trace_.line("manager link: window " + std::to_string(client) + " is gone: dropped");
         }
     }
 }

@@ -64,6 +64,10 @@ void PeerProcess::closeInput() {
     if (channel_ >= 0) ::shutdown(channel_, SHUT_WR);
 }
 
+void PeerProcess::terminate() {
+    if (pid_ > 0 && !exitStatus_) ::kill(pid_, SIGTERM);
+}
+
 void PeerProcess::send(const std::string& line) {
     const std::string text = line + "\n";
     std::size_t written = 0;

@@ -29,6 +29,8 @@ public:
     void send(const std::string& line);
     // Ends its input, as a closed terminal would.
     void closeInput();
+    // Asks it to stop, as the session does at log-out (SIGTERM).
+    void terminate();
     // The first line starting with `prefix` that arrives (or has arrived and was not yet taken);
     // lines that do not match stay for later waits.
     std::optional<std::string> waitFor(const std::string& prefix,

@@ -1,10 +1,14 @@
-// The middleware's manager link against real client programs (bus_peer) on a private session bus.
+// The middleware's manager link: the real middleware against client programs (bus_peer) that play
+// the manager's windows, on a private session bus. What the middleware did is read from its trace.
 // Every wait is bounded.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,18 +23,23 @@ protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() / ("kolm-manager-link-system-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        host_ = std::make_unique<PeerProcess>(KOLM_MANAGER_LINK_HOST, std::vector<std::string>{folder_.string()});
+        // The trace goes to standard error; the shell hands it to the test with the output.
+        host_ = std::make_unique<PeerProcess>(
+            "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" --home \"$1\" --trace NOSKYPE 2>&1",
+                                                KOLM_MIDDLEWARE, folder_.string()});
         ASSERT_TRUE(host_->running());
-        const auto window = host_->waitFor("window ");
+        const auto window = host_->waitFor(std::string(kWindowCreated));
         ASSERT_TRUE(window.has_value());
-        hostWindow_ = window->substr(7);
+        hostWindow_ = window->substr(kWindowCreated.size(), window->find(' ', kWindowCreated.size()) -
+                                                                kWindowCreated.size());
+        ASSERT_TRUE(host_->waitFor("middleware: running").has_value());
     }
     void TearDown() override {
         for (const auto& client : clients_) {
             client->closeInput();
             EXPECT_EQ(client->waitForExit(), 0);
         }
-        host_->closeInput();
+        host_->terminate();
         EXPECT_EQ(host_->waitForExit(), 0);
         std::filesystem::remove_all(folder_);
     }
@@ -49,9 +58,12 @@ protected:
     void post(PeerProcess& client, const std::string& name, const std::string& wParam, const std::string& lParam) {
         EXPECT_EQ(client.ask("post " + hostWindow_ + " " + name + " " + wParam + " " + lParam, "post"), "1");
     }
-    void expectClients(int count) {
-        EXPECT_EQ(host_->waitFor("clients "), "clients " + std::to_string(count));
+    // The middleware's trace line about a manager window.
+    std::optional<std::string> traced(const std::string& window, const std::string& what) {
+        return host_->waitFor("middleware: manager link: window " + window + " " + what);
     }
+
+    static constexpr std::string_view kWindowCreated = "middleware: window ";
 
     std::filesystem::path folder_;
     std::unique_ptr<PeerProcess> host_;
@@ -66,15 +78,14 @@ TEST_F(ManagerLinkSystemTest, ClientsAttachGetNoticesAndLeaveByClosingOrDying) {
     const std::string doomedWindow = startClient(doomed, "doomed");
 
     post(*manager, "VMSetting_Discover", managerWindow, "290");
-    expectClients(1);
+    EXPECT_TRUE(traced(managerWindow, "discovered").has_value());
     EXPECT_TRUE(manager->waitFor("got VMSetting_Attach " + hostWindow_ + " 0").has_value());
     post(*doomed, "VMSetting_Discover", doomedWindow, "0");
-    expectClients(2);
+    EXPECT_TRUE(traced(doomedWindow, "discovered").has_value());
     EXPECT_TRUE(doomed->waitFor("got VMSetting_Attach " + hostWindow_ + " 0").has_value());
 
     // A settings reload is echoed to every client.
     post(*manager, "VMSetting_Changing", "1824", "0");
-    expectClients(2);
     EXPECT_TRUE(manager->waitFor("got VMSetting_Changing 1824 0").has_value());
     EXPECT_TRUE(doomed->waitFor("got VMSetting_Changing 1824 0").has_value());
 
@@ -85,14 +96,17 @@ TEST_F(ManagerLinkSystemTest, ClientsAttachGetNoticesAndLeaveByClosingOrDying) {
     bool dropped = false;
     for (int round = 0; round < 50 && !dropped; ++round) {  // the daemon notices the exit a moment later
         post(*manager, "VMSetting_Changing", "1824", "0");
-        dropped = host_->waitFor("clients ") == "clients 1";
         EXPECT_TRUE(manager->waitFor("got VMSetting_Changing 1824 0").has_value());
+        dropped = traced(doomedWindow, "is gone").has_value() || dropped;
     }
     EXPECT_TRUE(dropped);
 
-    // The manager says goodbye with its own window.
+    // The manager says goodbye with its own window; it gets no notices after that.
     post(*manager, "VMSetting_Changing", "1826", managerWindow);
-    expectClients(0);
+    EXPECT_TRUE(traced(managerWindow, "left").has_value());
+    post(*manager, "VMSetting_Changing", "1824", "0");
+    EXPECT_TRUE(host_->waitFor("middleware: manager link: notice 1824").has_value());
+    EXPECT_FALSE(manager->waitFor("got VMSetting_Changing", std::chrono::milliseconds(500)).has_value());
 }
 
 }  // namespace
