@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fake_tray.h"
+#include "device/driver_properties.h"
 #include "core/window_messages.h"
 #include "fake/fake_event_loop.h"
 #include "fake/fake_handset_driver.h"
@@ -74,6 +75,15 @@ protected:
     }
 
     std::filesystem::path settingsPath() const { return folder_ / "KolmSkype.ini"; }
+
+    // The controller's answer comes through the reader thread (for at most a second); the start-up
+    // screen it brings ends with the computer's name.
+    void runUntilStartScreen(const sim::VirtualHandset& handset) {
+        for (int i = 0; i < 500 && !handset.display().text(44).has_value(); ++i) {
+            time_.runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
     void writeSettings(const std::string& text) { std::ofstream(settingsPath()) << text; }
 
@@ -271,10 +281,7 @@ TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswer
     // The controller's answer to the opening query comes through the reader thread; the start-up
     // screen ends with the computer's name.
     const auto& display = handset->display();
-    for (int i = 0; i < 500 && !display.text(44).has_value(); ++i) {
-        time_.runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    runUntilStartScreen(*handset);
 
     ASSERT_TRUE(display.text(23).has_value());
     EXPECT_EQ(display.text(23)->utf8, "Orvane Pavrin");
@@ -382,6 +389,45 @@ TEST_F(MiddlewareAppTest, ADriverThatIsNotReadyAtTheOpenIsLookedForOnceMoreTwoSe
     app->handset().driver().Release();
     time_.advance(std::chrono::milliseconds(10000));
     EXPECT_FALSE(app->handset().driver().DriverAvailable());
+}
+
+TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
+    using shared::ChangeCode;
+    Program program(time_, hub_);
+    std::string problem;
+    const auto handset = sim::VirtualHandset::Create(sim::HandsetConfig{}, problem);
+    ASSERT_NE(handset, nullptr) << problem;
+    auto& device = program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);
+    device.setFirmware([&](std::span<const std::uint8_t> report) { return handset->onOutputReport(report); });
+    program.usb.addDevice(0x1209, 0x4B4D);
+    program.driver.setVoiceEffectsSupported(true);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    ASSERT_TRUE(app->handset().driver().DriverAvailable());
+    // The start-up screen (with its own brightness) comes first, once the controller has answered.
+    runUntilStartScreen(*handset);
+    ASSERT_EQ(handset->display().value(8), 16);
+
+    // The manager writes its choices, then rings the middleware with the code of each.
+    writeSettings("[LCMSETTING]\nLCMBrightness=5\n[AEC]\nENABLESTATE=1\n[MICARRAY]\nENABLESTATE=1\n"
+                  "[MAGICVOICE]\nMODECARTOON=1\n");
+    Program manager(time_, hub_);
+    const platform::MessageId changing = manager.bus->registerMessage("VMSetting_Changing");
+    for (const ChangeCode code : {ChangeCode::kDisplayBrightnessChanged, ChangeCode::kEchoCancellationChanged,
+                                  ChangeCode::kMicArrayChanged, ChangeCode::kVoiceEffectChanged}) {
+        ASSERT_TRUE(manager.bus->post(app->window()->handle(), changing, static_cast<platform::WParam>(code), 0));
+    }
+    time_.runPending();
+
+    EXPECT_EQ(handset->display().value(8), 5);
+    const auto echo = program.driver.block(driver_property::kEchoCancellation);
+    ASSERT_TRUE(echo.has_value());
+    ASSERT_GE(echo->size(), 12u);
+    EXPECT_EQ((*echo)[8], 1);  // element 2 of the block: on
+    const auto micArray = program.driver.block(driver_property::kMicArray);
+    ASSERT_TRUE(micArray.has_value());
+    EXPECT_EQ((*micArray)[0], 1);
+    EXPECT_EQ(program.driver.voiceEffectItem(4), 2);  // the voice type: cartoon
 }
 
 }  // namespace
