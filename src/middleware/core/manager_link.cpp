@@ -244,7 +244,8 @@ void HandsetManagerActions::driverPropertyChanged(ChangeCode code) {
     }
 }
 
-void HandsetManagerActions::skypeRequest(ChangeCode code, platform::LParam) {
+void HandsetManagerActions::skypeRequest(ChangeCode code, platform::LParam argument) {
+    if (skypeRequests_ && skypeRequests_(code, argument)) return;
     notBuilt("Skype request", static_cast<int>(code));
 }
 

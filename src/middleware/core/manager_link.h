@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,11 @@ class HandsetManagerActions final : public ManagerRequests, public ManagerHost {
 public:
     HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, Trace trace);
 
+    // Who carries out the requests for Skype: true when it did.
+    void setSkypeRequests(std::function<bool(shared::ChangeCode, platform::LParam)> requests) {
+        skypeRequests_ = std::move(requests);
+    }
+
     void reloadSettings() override;
     void displayBrightnessChanged() override;
     void voiceEffectChanged() override;
@@ -136,6 +142,7 @@ private:
     SettingsFile& settings_;
     Trace trace_;
     VoiceModes voiceModes_;
+    std::function<bool(shared::ChangeCode, platform::LParam)> skypeRequests_;
 };
 
 }  // namespace kolm::middleware

@@ -19,7 +19,11 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Handset
       status_(tray_, handset, context.settings, window,
               {[this] { return userOffline(); }, [this] { return skypeAnsweringMachine_.newMessagesExist(); }}),
       dispatch_(context.loop, handset, {keys_, *this, tray_, *this, audio_, phone_, answeringMachine_, plugin_},
-                {context.settings, window.computerName(), window.modelFlag()}) {}
+                {context.settings, window.computerName(), window.modelFlag()}) {
+    managerActions_.setSkypeRequests([this](shared::ChangeCode code, platform::LParam argument) {
+        return skype_ && skype_->onManagerRequest(code, argument);
+    });
+}
 
 void Switchboard::prepare() {
     window_.setCreationHook(CreationStep::AddTrayIcon, [this] { tray_.addIcon(); });

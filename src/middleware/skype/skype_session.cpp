@@ -9,6 +9,9 @@ namespace ini = shared::ini;
 
 namespace {
 
+// A conference window that is open already only gets a moment before the next request.
+constexpr platform::Milliseconds kConferencePause{500};
+
 // The queries that fill the model after an attach, in the order Skype is asked.
 constexpr std::string_view kInitialQueries[] = {
     "PROTOCOL 10",
@@ -93,6 +96,77 @@ void SkypeSession::runInitialQueries() {
     parts_.phone.refreshStatus();
     parts_.handset.setLed(action::kLedUsbOn, parts_.handset.isOpen() && !userOffline());
     // The flash-device settings are read again by the system actions, which arrive later.
+}
+
+bool SkypeSession::onManagerRequest(shared::ChangeCode code, platform::LParam argument) {
+    using shared::ChangeCode;
+    switch (code) {
+    case ChangeCode::kFinishAllCalls:
+        for (const auto& call : model_.calls()) {
+            if (call->ended) continue;
+            link_.sendSkypeCommand("SET CALL " + call->id + " STATUS FINISHED");
+            call->ended = true;
+        }
+        return true;
+    case ChangeCode::kOpenSkypeSearch: openSkypeWindow("OPEN SEARCH"); return true;
+    case ChangeCode::kOpenSkypeAddFriend: openSkypeWindow("OPEN ADDAFRIEND"); return true;
+    case ChangeCode::kOpenSkypeBlockedUsers: openSkypeWindow("OPEN BLOCKEDUSERS"); return true;
+    case ChangeCode::kOpenSkypeConference:
+        link_.bringSkypeToFront();
+        if (windows_.conferenceWindowOpen()) {
+            loop_.wait(kConferencePause);
+        } else {
+            link_.sendSkypeCommand("OPEN CONFERENCE");
+        }
+        return true;
+    case ChangeCode::kAnswerCall:
+        if (argument != 0) link_.sendSkypeCommand("SET CALL " + std::to_string(argument) + " STATUS INPROGRESS");
+        return true;
+    case ChangeCode::kConnectStatusChanged:
+        link_.sendSkypeCommand("SET USERSTATUS " + mirror_.readText(ini::section::kSkypeInfo, ini::key::kConnectStatus, ""));
+        return true;
+    case ChangeCode::kMuteChanged:
+        link_.sendSkypeCommand(mirror_.readInt(ini::section::kSkypeInfo, ini::key::kMute, 0) != 0 ? "SET MUTE ON"
+                                                                                                 : "SET MUTE OFF");
+        return true;
+    case ChangeCode::kClearCallHistory: link_.sendSkypeCommand("CLEAR CALLHISTORY ALL"); return true;
+    case ChangeCode::kCallForwardChanged: applyCallForwarding(); return true;
+    case ChangeCode::kVoicemailEnableChanged:
+        link_.sendSkypeCommand(mirror_.readInt(ini::section::kSkypeInfo, ini::key::kVoicemailEnable, 0) != 0
+                                   ? "SET PROFILE CALL_SEND_TO_VM TRUE"
+                                   : "SET PROFILE CALL_SEND_TO_VM FALSE");
+        return true;
+    case ChangeCode::kOpenSkypeCallHistory:
+        windows_.locateSkypeWindows();
+        windows_.showHistory();
+        return true;
+    case ChangeCode::kOpenSkypeOwnStatus:
+        link_.bringSkypeToFront();
+        windows_.openOwnStatus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SkypeSession::openSkypeWindow(std::string_view command) {
+    link_.bringSkypeToFront();
+    link_.sendSkypeCommand(command);
+}
+
+void SkypeSession::applyCallForwarding() {
+    if (model_.userHandle.empty()) return;
+    const bool enabled = mirror_.readInt(ini::section::kSkypeInfo,
+                                         ini::UserKey(model_.userHandle, ini::word::kCallForwardEnable), 0) != 0;
+    const std::string target =
+        mirror_.readText(ini::section::kSkypeInfo, ini::UserKey(model_.userHandle, ini::word::kCallForwardName), "");
+    if (enabled != model_.callForwardEnabled) {
+        link_.sendSkypeCommand(enabled ? "SET PROFILE CALL_APPLY_CF TRUE" : "SET PROFILE CALL_APPLY_CF FALSE");
+    }
+    if (target != model_.callForwardTarget) {
+        link_.sendSkypeCommand(target.empty() ? std::string("SET PROFILE CALL_FORWARD_RULES")
+                                              : "SET PROFILE CALL_FORWARD_RULES 0,60," + target);
+    }
 }
 
 bool SkypeSession::attached() const { return link_.attached(); }

@@ -10,6 +10,7 @@
 #include "platform/desktop_bus.h"
 #include "platform/event_loop.h"
 #include "platform/skype_automation.h"
+#include "shared/message_codes.h"
 #include "skype/skype_link.h"
 #include "skype/skype_model.h"
 #include "skype/skype_model_ports.h"
@@ -68,6 +69,10 @@ public:
     // The queries that follow an attach, in their order.
     void runInitialQueries();
 
+    // A manager's request that Skype carries out; false for one that belongs to a part of the
+    // program that is not built yet (dialling, contact actions, ring tones, DTMF).
+    bool onManagerRequest(shared::ChangeCode code, platform::LParam argument);
+
     // SkypeLinkPart.
     bool attached() const override;
     bool userOffline() const override;
@@ -85,6 +90,9 @@ public:
     SkypeNotificationHandler& notifications() { return handler_; }
 
 private:
+    void openSkypeWindow(std::string_view command);
+    void applyCallForwarding();
+
     platform::EventLoop& loop_;
     SkypeSessionParts parts_;
     SkypeSessionOptions options_;
