@@ -30,17 +30,23 @@ struct Collection {
     bool finished() const { return failed || listsPending == 0; }
 };
 
-void Keep(std::vector<PulseDevice>& into, const char* name, const pa_proplist* properties, bool monitor,
-          Collection& collection) {
-    if (name == nullptr) return;
-    const std::string_view nameText(name);
-    if (nameText.empty() || nameText.size() > PulseDeviceQuery::kMaxNameLength) return;
+// The text when it is there and within bounds, else empty.
+std::string BoundedText(const char* text) {
+    if (text == nullptr) return {};
+    const std::string_view view(text);
+    return view.size() > PulseDeviceQuery::kMaxNameLength ? std::string() : std::string(view);
+}
+
+template <typename Info>
+void Keep(std::vector<PulseDevice>& into, const Info& info, bool monitor, Collection& collection) {
+    std::string name = BoundedText(info.name);
+    if (name.empty()) return;
     if (into.size() >= PulseDeviceQuery::kMaxDevices) {
         collection.failed = true;
         return;
     }
-    const char* card = properties != nullptr ? pa_proplist_gets(properties, "alsa.card") : nullptr;
-    into.push_back(PulseDevice{std::string(nameText), card != nullptr ? std::string(card) : std::string(), monitor});
+    const char* card = info.proplist != nullptr ? pa_proplist_gets(info.proplist, "alsa.card") : nullptr;
+    into.push_back(PulseDevice{std::move(name), BoundedText(card), monitor, BoundedText(info.description)});
 }
 
 // eol: 0 one entry, 1 end of the list, negative an error.
@@ -59,14 +65,13 @@ bool EndOfList(int eol, Collection& collection) {
 void OnSink(pa_context* /*context*/, const pa_sink_info* info, int eol, void* data) {
     auto& collection = *static_cast<Collection*>(data);
     if (EndOfList(eol, collection) || info == nullptr) return;
-    Keep(collection.devices.sinks, info->name, info->proplist, false, collection);
+    Keep(collection.devices.sinks, *info, false, collection);
 }
 
 void OnSource(pa_context* /*context*/, const pa_source_info* info, int eol, void* data) {
     auto& collection = *static_cast<Collection*>(data);
     if (EndOfList(eol, collection) || info == nullptr) return;
-    Keep(collection.devices.sources, info->name, info->proplist, info->monitor_of_sink != PA_INVALID_INDEX,
-         collection);
+    Keep(collection.devices.sources, *info, info->monitor_of_sink != PA_INVALID_INDEX, collection);
 }
 
 bool Started(pa_operation* operation) {

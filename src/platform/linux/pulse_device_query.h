@@ -14,6 +14,7 @@ struct PulseDevice {
     std::string name;      // what the server is asked for by name
     std::string alsaCard;  // the "alsa.card" property: the card number as text; empty when not an ALSA device
     bool monitor = false;  // a source that records what a sink plays
+    std::string description;  // what the user is shown (empty when longer than kMaxNameLength)
     bool operator==(const PulseDevice&) const = default;
 };
 

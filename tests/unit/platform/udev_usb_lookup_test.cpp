@@ -85,12 +85,12 @@ TEST(SoundCardTest, CardNumbersAndTheCardOfAUsbDevice) {
 
 TEST(CardDeviceNamesTest, TheSinkAndNonMonitorSourceOfTheCard) {
     const PulseDeviceList devices{
-        .sinks = {{"alsa_output.pci-0000_00_1f.3.analog-stereo", "0", false},
-                  {"alsa_output.usb-Kolm_Phone-00.analog-stereo", "12", false},
-                  {"alsa_output.usb-Kolm_Phone-01.analog-stereo", "1", false}},
-        .sources = {{"alsa_output.usb-Kolm_Phone-01.analog-stereo.monitor", "1", true},
-                    {"alsa_input.usb-Kolm_Phone-01.mono-fallback", "1", false},
-                    {"alsa_input.pci-0000_00_1f.3.analog-stereo", "0", false}},
+        .sinks = {{"alsa_output.pci-0000_00_1f.3.analog-stereo", "0", false, ""},
+                  {"alsa_output.usb-Kolm_Phone-00.analog-stereo", "12", false, ""},
+                  {"alsa_output.usb-Kolm_Phone-01.analog-stereo", "1", false, ""}},
+        .sources = {{"alsa_output.usb-Kolm_Phone-01.analog-stereo.monitor", "1", true, ""},
+                    {"alsa_input.usb-Kolm_Phone-01.mono-fallback", "1", false, ""},
+                    {"alsa_input.pci-0000_00_1f.3.analog-stereo", "0", false, ""}},
     };
     const auto names = CardDeviceNames(devices, 1);
     ASSERT_TRUE(names.has_value());

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace kolm::manager {
 namespace {
@@ -19,13 +20,14 @@ constexpr int kCellTextPadding = 12;
 
 }  // namespace
 
-// The in-place text field: Enter commits, Esc cancels, losing the focus commits.
-class CEditList::TextEditor : public CFilteredEdit {
+// What both in-place editors do with keys and focus: Enter commits, Esc cancels, and losing the
+// focus commits (unless it went to the editor's own popup).
+template <typename Editor>
+class InPlaceEditor : public Editor {
 public:
-    TextEditor(CEditList& list, Beeper beeper) : CFilteredEdit(list.viewport(), std::move(beeper)), list_(list) {
-        setContextMenuPolicy(Qt::NoContextMenu);
-        setFrame(false);
-    }
+    template <typename... EditorArguments>
+    explicit InPlaceEditor(CEditList& list, EditorArguments&&... arguments)
+        : Editor(std::forward<EditorArguments>(arguments)...), list_(list) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -38,23 +40,30 @@ protected:
             list_.endEdit(false);
             return;
         default:
-            CFilteredEdit::keyPressEvent(event);
+            Editor::keyPressEvent(event);
         }
     }
     void focusOutEvent(QFocusEvent* event) override {
-        CFilteredEdit::focusOutEvent(event);
+        Editor::focusOutEvent(event);
         if (event->reason() != Qt::PopupFocusReason) list_.endEdit(true);
     }
 
-private:
     CEditList& list_;
 };
 
-// The in-place choice box: Enter or closing its drop-down list commits, Esc cancels, losing the
-// focus commits.
-class CEditList::ChoiceEditor : public QComboBox {
+// The in-place text field.
+class CEditList::TextEditor : public InPlaceEditor<CFilteredEdit> {
 public:
-    explicit ChoiceEditor(CEditList& list) : QComboBox(list.viewport()), list_(list) {
+    TextEditor(CEditList& list, Beeper beeper) : InPlaceEditor(list, list.viewport(), std::move(beeper)) {
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setFrame(false);
+    }
+};
+
+// The in-place choice box: closing its drop-down list commits too.
+class CEditList::ChoiceEditor : public InPlaceEditor<QComboBox> {
+public:
+    explicit ChoiceEditor(CEditList& list) : InPlaceEditor(list, list.viewport()) {
         setMaxVisibleItems(kMaxVisibleChoices);
     }
 
@@ -63,28 +72,6 @@ public:
         QComboBox::hidePopup();
         QMetaObject::invokeMethod(this, [this] { list_.endEdit(true); }, Qt::QueuedConnection);
     }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            list_.endEdit(true);
-            return;
-        case Qt::Key_Escape:
-            list_.endEdit(false);
-            return;
-        default:
-            QComboBox::keyPressEvent(event);
-        }
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QComboBox::focusOutEvent(event);
-        if (event->reason() != Qt::PopupFocusReason) list_.endEdit(true);
-    }
-
-private:
-    CEditList& list_;
 };
 
 void FitColumns(QTreeWidget& list) {
