@@ -76,6 +76,19 @@ protected:
 
     std::filesystem::path settingsPath() const { return folder_ / "KolmSkype.ini"; }
 
+    // The virtual handset, plugged into the program's USB; null when it cannot be made.
+    static std::unique_ptr<sim::VirtualHandset> plugVirtualHandset(Program& program) {
+        std::string problem;
+        auto handset = sim::VirtualHandset::Create(sim::HandsetConfig{}, problem);
+        if (!handset) return nullptr;
+        auto& device = program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);
+        device.setFirmware([raw = handset.get()](std::span<const std::uint8_t> report) {
+            return raw->onOutputReport(report);
+        });
+        program.usb.addDevice(0x1209, 0x4B4D);
+        return handset;
+    }
+
     // The controller's answer comes through the reader thread (for at most a second); the start-up
     // screen it brings ends with the computer's name.
     void runUntilStartScreen(const sim::VirtualHandset& handset) {
@@ -269,12 +282,8 @@ TEST_F(MiddlewareAppTest, CreationRunsTheHooksInOrderAndRegistersTheFiveMessages
 TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswers) {
     std::ofstream(folder_ / "_KolmSetup.dll") << "[LOGO]\r\nLINE1=Orvane Pavrin\r\nLINE2=Skype phone\r\n";
     Program program(time_, hub_);
-    std::string problem;
-    const auto handset = sim::VirtualHandset::Create(sim::HandsetConfig{}, problem);
-    ASSERT_NE(handset, nullptr) << problem;
-    auto& device = program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);
-    device.setFirmware([&](std::span<const std::uint8_t> report) { return handset->onOutputReport(report); });
-    program.usb.addDevice(0x1209, 0x4B4D);
+    const auto handset = plugVirtualHandset(program);
+    ASSERT_NE(handset, nullptr);
 
     auto app = makeApp(program, {});
     ASSERT_FALSE(app->start().has_value());
@@ -394,12 +403,8 @@ TEST_F(MiddlewareAppTest, ADriverThatIsNotReadyAtTheOpenIsLookedForOnceMoreTwoSe
 TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
     using shared::ChangeCode;
     Program program(time_, hub_);
-    std::string problem;
-    const auto handset = sim::VirtualHandset::Create(sim::HandsetConfig{}, problem);
-    ASSERT_NE(handset, nullptr) << problem;
-    auto& device = program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);
-    device.setFirmware([&](std::span<const std::uint8_t> report) { return handset->onOutputReport(report); });
-    program.usb.addDevice(0x1209, 0x4B4D);
+    const auto handset = plugVirtualHandset(program);
+    ASSERT_NE(handset, nullptr);
     program.driver.setVoiceEffectsSupported(true);
     auto app = makeApp(program, {});
     ASSERT_FALSE(app->start().has_value());
