@@ -42,6 +42,9 @@ mkfifo "$home/handset.in" "$home/skype.in"
 "$handset_sim" --headless --transcript "$home/handset.log" <"$home/handset.in" >"$home/handset.out" 2>&1 &
 pids+=($!)
 exec 3>"$home/handset.in"
+# The handset is on the bus once it answers its first script line.
+echo "dump" >&3
+check "the virtual handset runs" wait_for_line "$home/handset.log" "DUMP model"
 "$skype_sim" --headless --transcript "$home/skype.log" <"$home/skype.in" >"$home/skype.out" 2>&1 &
 pids+=($!)
 exec 4>"$home/skype.in"
@@ -51,6 +54,7 @@ KOLM_HANDSET=sim XDG_CONFIG_HOME="$home/config" "$middleware" --home "$home" --t
 middleware_pid=$!
 pids+=($middleware_pid)
 
+check "the middleware opens the handset" wait_for_line "$home/middleware.log" "handset .* opened"
 check "the middleware attaches and asks the initial questions in order" wait_for_line "$home/skype.log" "RECV +GET MUTE"
 check "the friend list was asked for" grep -qE "RECV +SEARCH FRIENDS" "$home/skype.log"
 check "the protocol came first" bash -c "grep -m1 -E 'RECV ' '$home/skype.log' | grep -qF 'PROTOCOL 10'"
