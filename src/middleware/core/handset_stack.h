@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "device/device_config.h"
 #include "device/driver_properties.h"
 #include "device/handset_device.h"
@@ -34,6 +36,12 @@ public:
 
     // Fills the window's creation and stop steps that belong to the handset.
     void install(MainWindow& window);
+
+    // Skype's state and the phone's status display, from the parts that hold them.
+    void setSkypeHooks(std::function<bool()> skypeOnline, std::function<void()> refreshStatus) {
+        skypeOnline_ = std::move(skypeOnline);
+        refreshStatus_ = std::move(refreshStatus);
+    }
 
     HandsetDevice& device() { return device_; }
     PhoneOutput& output() { return output_; }
@@ -70,13 +78,16 @@ private:
     void releaseDriverInterface() override { driver_.Release(); }
     void resetPhoneState() override {}
     void clearMcuDescriptor() override { output_.setMcuDescriptor({}); }
-    void showDisconnectedIcon() override {}
+    // The handset is closed by now, so the status display shows the disconnected state.
+    void showDisconnectedIcon() override { refreshStatus(); }
     void setOnlineLed(bool on) override { output_.setOnlineLed(on); }
     void useAudioDevices(const platform::AudioDeviceNames& names) override;
     void createSoundObject(const platform::AudioDeviceNames&) override {}
     void findDriverInterface() override;
-    bool skypeOnline() override { return false; }
-    void refreshStatus() override {}
+    bool skypeOnline() override { return skypeOnline_ && skypeOnline_(); }
+    void refreshStatus() override {
+        if (refreshStatus_) refreshStatus_();
+    }
     void writeAutostart() override {}
     void deleteAutostart() override {}
     void closeSkype() override {}
@@ -92,6 +103,8 @@ private:
     HandsetDriver driver_;
     HandsetOpener opener_;
     bool buzzerStarted_ = false;
+    std::function<bool()> skypeOnline_;
+    std::function<void()> refreshStatus_;
 };
 
 }  // namespace kolm::middleware

@@ -20,6 +20,7 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Handset
               {[this] { return userOffline(); }, [this] { return skypeAnsweringMachine_.newMessagesExist(); }}),
       dispatch_(context.loop, handset, {keys_, *this, tray_, *this, audio_, phone_, answeringMachine_, plugin_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
+    handset.setSkypeHooks([this] { return attached() && !userOffline(); }, [this] { status_.refreshStatus(); });
     managerActions_.setSkypeRequests([this](shared::ChangeCode code, platform::LParam argument) {
         return skype_ && skype_->onManagerRequest(code, argument);
     });
