@@ -4,12 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "fake/fake_event_loop.h"
 #include "sim/skype_window_tree.h"
 #include "sim/skype_window_tree_automation.h"
+
+namespace kolm::sim {
+// Test listings name a chain by its name, not by its bytes.
+void PrintTo(AddressBarChain chain, std::ostream* out) {
+    constexpr const char* kNames[] = {"RichViewInFilterBar", "FilterEditInFilterBar", "TntEditInFilterBar",
+                                      "EditInAddressBar"};
+    *out << kNames[static_cast<int>(chain)];
+}
+}  // namespace kolm::sim
 
 namespace kolm::middleware {
 namespace {
@@ -200,6 +210,9 @@ struct CallTabCase {
     std::vector<std::string> clicks;
     std::vector<std::string> commands;
 };
+
+// Test listings name a case by its name, not by its bytes.
+void PrintTo(const CallTabCase& c, std::ostream* out) { *out << c.name; }
 
 class ShowCallTabTest : public SkypeWindowsTest, public ::testing::WithParamInterface<CallTabCase> {};
 
