@@ -96,6 +96,8 @@ public:
     virtual void pushAudioDevicesToSkype() = 0;
     virtual void closeHandsetMixer() = 0;
     virtual void volumeKeys(int statusBits) = 0;
+    // The mute of the handset's recording line as its mixer reports it; nothing without a mixer.
+    virtual std::optional<bool> recordingLineMute() = 0;
 };
 
 class NotBuiltKeyHandler final : public KeyHandler {
@@ -155,6 +157,7 @@ public:
     void pushAudioDevicesToSkype() override {}
     void closeHandsetMixer() override {}
     void volumeKeys(int) override {}
+    std::optional<bool> recordingLineMute() override { return std::nullopt; }
 };
 
 }  // namespace kolm::middleware

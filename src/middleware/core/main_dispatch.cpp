@@ -126,6 +126,8 @@ bool MainDispatch::handle(const platform::Message& message) {
         parts_.manager.notifyManager(static_cast<int>(shared::ChangeCode::kRecordedMessagesChanged));
         return true;
     case platform::msg::kTimer: return onTimer(static_cast<std::uint32_t>(message.wParam));
+    case wm::kMixerLineChange: onMixerLineChange(); return true;
+    case wm::kMixerControlChange: return true;
     case wm::kActivate:
         // A shortcut start gives Skype and the handset a moment before the manager comes up.
         if (message.wParam == 1) {
@@ -197,10 +199,22 @@ void MainDispatch::onStatusBits(platform::WParam bits) {
     }
     if ((bits & kMuteButtonBit) != 0) {
         hardwareMute_ = !hardwareMute_;
-        const bool shownMute = hardwareMute_ || lastMixerMute_;
-        handset_.sendMcuItem(item::kIndicator, shownMute ? kMuteShownOn : kMuteShownOff);
-        handset_.updateMuteBlink(shownMute);
+        showMute(hardwareMute_ || lastMixerMute_);
     }
+}
+
+void MainDispatch::onMixerLineChange() {
+    const std::optional<bool> mixerMute = parts_.audio.recordingLineMute();
+    if (!mixerMute) return;
+    lastMixerMute_ = *mixerMute;
+    const bool shownMute = hardwareMute_ || *mixerMute;
+    if (shownMute_ != shownMute) showMute(shownMute);
+}
+
+void MainDispatch::showMute(bool shownMute) {
+    handset_.sendMcuItem(item::kIndicator, shownMute ? kMuteShownOn : kMuteShownOff);
+    handset_.updateMuteBlink(shownMute);
+    shownMute_ = shownMute;
 }
 
 void MainDispatch::onMcuInformation(platform::WParam type, platform::LParam version) {

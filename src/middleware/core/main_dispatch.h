@@ -123,6 +123,8 @@ private:
     void onStatusRequest();
     void onTypedNumber(std::uint8_t first, std::uint8_t second);
     void onStatusBits(platform::WParam bits);
+    void onMixerLineChange();
+    void showMute(bool shownMute);
     void onDigit(platform::WParam code);
     bool onTimer(std::uint32_t id);
     void onSkypeAttachRetry();
@@ -140,6 +142,7 @@ private:
     std::string pendingNumber_;
     bool hardwareMute_ = false;
     bool lastMixerMute_ = false;
+    std::optional<bool> shownMute_;
     int attachTries_ = 0;
     std::optional<std::int64_t> audioArrival_;
     std::optional<std::int64_t> hidArrival_;

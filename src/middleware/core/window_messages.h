@@ -11,6 +11,9 @@ namespace wm {
 // Posted by a second start (wParam 0: bring up the running instance) or by a start from a
 // shortcut (wParam 1: open the manager shortly).
 constexpr platform::MessageId kActivate = 2080;
+// The handset mixer saw a line change (its mute may have changed) or a control change.
+constexpr platform::MessageId kMixerLineChange = 976;
+constexpr platform::MessageId kMixerControlChange = 977;
 }  // namespace wm
 
 // The messages Skype's desktop API registers by name.

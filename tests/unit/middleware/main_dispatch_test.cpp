@@ -66,6 +66,16 @@ public:
     MOCK_METHOD(void, notifyManager, (int), (override));
 };
 
+// The handset mixer's recording-line mute as a test sets it; nothing while there is no mixer.
+class FakeAudio final : public AudioPart {
+public:
+    void pushAudioDevicesToSkype() override {}
+    void closeHandsetMixer() override {}
+    void volumeKeys(int) override {}
+    std::optional<bool> recordingLineMute() override { return mute; }
+    std::optional<bool> mute;
+};
+
 class FakeHandset : public HandsetPort {
 public:
     const DeviceConfig& config() const override { return config_; }
@@ -141,7 +151,7 @@ protected:
     NiceMock<MockSkypeLink> skype_;
     NotBuiltTray tray_;
     NiceMock<MockManagerLink> manager_;
-    NotBuiltAudio audio_;
+    FakeAudio audio_;
     NiceMock<MockPhone> phone_;
     NiceMock<MockAnsweringMachine> answeringMachine_;
     NotBuiltPlugin plugin_;
@@ -467,6 +477,33 @@ TEST_F(MainDispatchTest, MuteButtonTogglesTheShownMute) {
     send(wm::kStatusBits, 8);
     EXPECT_EQ(handset_.shown, (std::vector<std::string>{"item 15=2", "item 15=1"}));
     EXPECT_EQ(handset_.muteBlinkShown, (std::vector<bool>{true, false}));
+}
+
+TEST_F(MainDispatchTest, MixerLineChangesShowTheMuteWhenItChanges) {
+    const struct {
+        std::optional<bool> mixerMute;
+        platform::MessageId message;
+        std::vector<std::string> shown;  // what this step adds
+    } steps[] = {
+        {std::nullopt, wm::kMixerLineChange, {}},  // no mixer: nothing to read
+        {true, wm::kMixerLineChange, {"item 15=2"}},
+        {true, wm::kMixerLineChange, {}},           // unchanged
+        {false, wm::kMixerControlChange, {}},       // control changes are not looked at
+        {false, wm::kMixerLineChange, {"item 15=1"}},
+    };
+    for (const auto& step : steps) {
+        handset_.shown.clear();
+        audio_.mute = step.mixerMute;
+        send(step.message, 0);
+        EXPECT_EQ(handset_.shown, step.shown);
+    }
+    EXPECT_EQ(handset_.muteBlinkShown, (std::vector<bool>{true, false}));
+
+    // The handset's own mute button wins over an unmuted mixer.
+    send(wm::kStatusBits, 8);
+    handset_.shown.clear();
+    send(wm::kMixerLineChange, 0);
+    EXPECT_TRUE(handset_.shown.empty());
 }
 
 TEST_F(MainDispatchTest, VolumeKeysDarkenTheVolumeLedsBriefly) {
