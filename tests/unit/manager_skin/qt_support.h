@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../qt_test_application.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -16,13 +18,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace kolm::manager::testing {
 
 // One application for the whole test program (Qt allows only one).
-inline QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "manager_skin_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+inline QApplication& Application() { return kolm::testing::TestApplication(); }
 
 class QtTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "../qt_test_application.h"
 #include "frame/window/page_table.h"
 #include "link_test_support.h"
 
@@ -26,13 +27,7 @@ using platform::fake::VirtualTime;
 using shared::ChangeCode;
 using testing::BusPeer;
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "manager_dlg_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& Application() { return kolm::testing::TestApplication(); }
 
 class FakeHost final : public MainWindowHost {
 public:

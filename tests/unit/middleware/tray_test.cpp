@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../qt_test_application.h"
 #include "core/fake_tray.h"
 #include "core/settings_file.h"
 #include "core/tray.h"
@@ -29,13 +30,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace kolm::middleware {
 namespace {
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "tray_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& Application() { return kolm::testing::TestApplication(); }
 
 class QtTest : public ::testing::Test {
 protected:

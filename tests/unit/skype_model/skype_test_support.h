@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../shared/temp_folder.h"
 #include "core/later_parts.h"
 #include "device/key_actions.h"
 #include "fake/fake_event_loop.h"
@@ -24,23 +23,7 @@
 namespace kolm::middleware::testing {
 
 // A folder of its own for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolm-skype-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using shared::testing::TempFolder;
 
 // Everything the handler drives, as one journal of lines ("cmd GET CALL 7 STATUS", "item 15 4",
 // "text 5 Alice", "notify 1855", "led 27 on", ...), so a test reads the order of effects.
