@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/later_parts.h"
 #include "fake/fake_event_loop.h"
 #include "skype/skype_model.h"
-#include "skype/skype_model_ports.h"
+#include "parts/quiet_parts.h"
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
@@ -89,22 +88,14 @@ void BM_InitialSync(benchmark::State& state) {
             platform::fake::FakeEventLoop loop(time);
             DroppedCommands commands;
             NoWindows windows;
-            NotBuiltSkypeHandset handset;
-            NotBuiltSkypePhoneState phone;
-            NotBuiltSkypeAnsweringMachine answeringMachine;
-            NotBuiltSkypeVoicemailPlayback playback;
-            NotBuiltSkypeMediaPlayer mediaPlayer;
-            NotBuiltSkypeSound sound;
-            NotBuiltSkypeTray tray;
-            NotBuiltManagerLink manager;
-            SkypeRinger ringer(sound, handset, false);
+            QuietParts quiet;
+            SkypeRinger ringer(quiet.audio, quiet.handsetDisplay, false);
             const SkypeRingSoundReader ringSounds(folder / "skype");
             SkypeModel model;
-            SkypeSettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, manager);
+            SkypeSettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, quiet.managerLink);
             SkypeNotificationHandler handler(
                 model, loop, mirror,
-                SkypeNotificationParts{commands, windows, handset, phone, answeringMachine, playback, mediaPlayer,
-                                       sound, tray, ringer, ringSounds},
+                SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine, quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
                 SkypeNotificationOptions{});
             loop.setWindowProc([&handler](const platform::Message& message) -> std::int64_t {
                 if (message.id == platform::msg::kTimer) handler.onTimer(static_cast<std::uint32_t>(message.wParam));

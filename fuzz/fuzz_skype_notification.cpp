@@ -12,10 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/later_parts.h"
 #include "fake/fake_event_loop.h"
 #include "skype/skype_model.h"
-#include "skype/skype_model_ports.h"
+#include "parts/quiet_parts.h"
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
@@ -68,21 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::fake::FakeEventLoop loop(time);
     CheckingCommands commands;
     QuietWindows windows;
-    NotBuiltSkypeHandset handset;
-    NotBuiltSkypePhoneState phone;
-    NotBuiltSkypeAnsweringMachine answeringMachine;
-    NotBuiltSkypeVoicemailPlayback playback;
-    NotBuiltSkypeMediaPlayer mediaPlayer;
-    NotBuiltSkypeSound sound;
-    NotBuiltSkypeTray tray;
-    NotBuiltManagerLink manager;
-    SkypeRinger ringer(sound, handset, false);
+    QuietParts quiet;
+    SkypeRinger ringer(quiet.audio, quiet.handsetDisplay, false);
     const SkypeRingSoundReader ringSounds(SettingsFolder() / "skype");
     SkypeModel model;
-    SkypeSettingsMirror mirror(loop, [] { return SettingsFolder() / "KolmSkype.ini"; }, manager);
+    SkypeSettingsMirror mirror(loop, [] { return SettingsFolder() / "KolmSkype.ini"; }, quiet.managerLink);
     SkypeNotificationHandler handler(model, loop, mirror,
-                                     SkypeNotificationParts{commands, windows, handset, phone, answeringMachine,
-                                                            playback, mediaPlayer, sound, tray, ringer, ringSounds},
+                                     SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine, quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
                                      SkypeNotificationOptions{});
 
     for (const char* line : {"CURRENTUSERHANDLE me", "USERS a, b", "USER a DISPLAYNAME A", "CALL 1 TIMESTAMP 5",

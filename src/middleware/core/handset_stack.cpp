@@ -6,20 +6,23 @@
 
 namespace kolm::middleware {
 
-namespace {
-}  // namespace
-
 HandsetStack::HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends, SettingsFile& settings,
                            Trace trace)
     : loop_(loop),
+      usb_(backends.usb),
       settings_(settings),
       trace_(trace),
       decoder_(loop),
       device_(backends.hid, decoder_, backends.waits),
       output_(device_, loop, config_, leds_),
-      driver_(backends.driver),
-      opener_(device_, backends.usb, loop, *this,
-              AcceptedHandset{kHandsetIdentity.vendorId, kHandsetIdentity.productId, kSecondProductId}) {}
+      driver_(backends.driver) {}
+
+void HandsetStack::connect(Neighbours parts) {
+    opener_.emplace(device_, usb_, loop_,
+                    HandsetOpenerParts{*this, parts.phone, parts.audio, parts.answeringMachine, parts.plugins,
+                                       parts.system, parts.skype},
+                    AcceptedHandset{kHandsetIdentity.vendorId, kHandsetIdentity.productId, kSecondProductId});
+}
 
 HandsetStack::~HandsetStack() {
     if (buzzerStarted_) device_.stopBuzzerThread();
@@ -51,7 +54,12 @@ void HandsetStack::loadConfig() {
 }
 
 void HandsetStack::openHandset() {
-    if (opener_.openHandset(config_)) {
+    if (!opener_) return;
+    const bool opened = opener_->openHandset(config_);
+    if (const auto& names = opener_->audioDevices(); !names.playback.empty()) {
+        trace_.line("handset sound devices: " + names.playback + ", " + names.recording);
+    }
+    if (opened) {
         trace_.line("handset " + platform::UsbIdText({device_.vendorId(), device_.productId()}) + " opened, " +
                     (device_.hostScanning() ? "keypad scanned by the host"
                                             : device_.mcuAnswered() ? "controller answered"
@@ -66,8 +74,12 @@ void HandsetStack::openHandset(ScanMode mode) {
     openHandset();
 }
 
-void HandsetStack::useAudioDevices(const platform::AudioDeviceNames& names) {
-    if (!names.playback.empty()) trace_.line("handset sound devices: " + names.playback + ", " + names.recording);
+void HandsetStack::setBuzzer(bool on) {
+    if (on) {
+        device_.switchBuzzerOn();
+    } else {
+        device_.switchBuzzerOff();
+    }
 }
 
 void HandsetStack::tellHandsetProgramEnds() {

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <functional>
+#include <optional>
 
 #include "device/device_config.h"
 #include "device/driver_properties.h"
 #include "device/handset_device.h"
-#include "device/handset_parts.h"
 #include "device/open_handset.h"
 #include "device/phone_input_decoder.h"
 #include "device/phone_output.h"
-#include "main_dispatch.h"
 #include "main_window.h"
+#include "parts/handset.h"
 #include "platform/handset_driver.h"
 #include "platform/hid.h"
 #include "platform/usb_devices.h"
@@ -26,35 +25,42 @@ struct HandsetBackendSet {
 };
 
 // The program's handset objects: configuration, device, report protocol and driver, and their
-// places in the main window's creation and stop.
-class HandsetStack final : public HandsetPort, private HandsetParts {
+// places in the main window's creation and stop. The rest of the program drives it through its
+// faces: the dispatch's (HandsetPort), Skype's (HandsetDisplayPort) and the open's (HandsetSteps).
+class HandsetStack final : public HandsetPort, public HandsetDisplayPort, private HandsetSteps {
 public:
     HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends, SettingsFile& settings, Trace trace);
     HandsetStack(const HandsetStack&) = delete;
     HandsetStack& operator=(const HandsetStack&) = delete;
     ~HandsetStack() override;
 
+    // The handset and Skype drive each other, so the parts an open takes down and brings up are
+    // connected once they all exist, before the window is created.
+    struct Neighbours {
+        PhonePort& phone;
+        AudioPort& audio;
+        AnsweringMachinePort& answeringMachine;
+        PluginsPort& plugins;
+        SystemActionsPort& system;
+        SkypeLinkPort& skype;
+    };
+    void connect(Neighbours parts);
+
     // Fills the window's creation and stop steps that belong to the handset.
     void install(MainWindow& window);
-
-    // Skype's state and the phone's status display, from the parts that hold them.
-    void setSkypeHooks(std::function<bool()> skypeOnline, std::function<void()> refreshStatus) {
-        skypeOnline_ = std::move(skypeOnline);
-        refreshStatus_ = std::move(refreshStatus);
-    }
 
     HandsetDevice& device() { return device_; }
     PhoneOutput& output() { return output_; }
     HandsetDriver& driver() { return driver_; }
 
-    // What the window's switchboard needs of the handset.
+    // HandsetPort and HandsetDisplayPort.
     const DeviceConfig& config() const override { return config_; }
     bool isOpen() const override { return device_.isOpen(); }
     void signalBuzzer() override { device_.signalBuzzer(); }
     void closeHandset() override { device_.close(); }
     void openHandset(ScanMode mode) override;
     void onMuteBlinkTimer() override { output_.onMuteBlinkTimer(); }
-    // The display text cache belongs to the phone's state machine, which does not exist yet.
+    // The display text cache belongs to the phone's state machine.
     void clearCachedDisplayText() override {}
     void sendMcuItem(std::uint8_t item, std::uint8_t value) override { output_.sendMcuItem(item, value); }
     void sendMcuText(std::string_view text, std::uint8_t item) override { output_.sendMcuText(text, item); }
@@ -64,35 +70,30 @@ public:
     void setVolumeLeds(bool on) override { output_.setVolumeLeds(!on); }
     void retryDriverInterface() override;
 
+    // HandsetDisplayPort.
+    void sendEchoDigit(char key) override { output_.sendMcuByte(static_cast<std::uint8_t>(key)); }
+    bool hasLed(int ledAction) const override { return output_.maskOf(ledAction) != 0; }
+    void setLed(int ledAction, bool on) override { output_.setLed(ledAction, on); }
+    void toggleLed(int ledAction) override { output_.toggleLed(ledAction); }
+    void setBuzzer(bool on) override;
+    void setSkypeAudioElsewhere(bool elsewhere) override { output_.setSkypeAudioElsewhere(elsewhere); }
+    bool basicController() const override { return output_.mcuDescriptor().type128; }
+    // The controller with the telephone-line gateway.
+    bool gatewayController() const override { return output_.mcuDescriptor().type129; }
+
 private:
     void loadConfig();
     void openHandset();
     void tellHandsetProgramEnds();
 
-    // The parts that exist so far; the others arrive with the mixer, the sound player, the phone
-    // state machine, the tray and the Skype link and do nothing until then.
-    void tellPluginDeviceGone() override {}
-    void closeMixer() override {}
-    void releaseSoundPlayer() override {}
-    void stopDriverPlayer() override {}
+    // HandsetSteps.
     void releaseDriverInterface() override { driver_.Release(); }
-    void resetPhoneState() override {}
-    void clearMcuDescriptor() override { output_.setMcuDescriptor({}); }
-    // The handset is closed by now, so the status display shows the disconnected state.
-    void showDisconnectedIcon() override { refreshStatus(); }
-    void setOnlineLed(bool on) override { output_.setOnlineLed(on); }
-    void useAudioDevices(const platform::AudioDeviceNames& names) override;
-    void createSoundObject(const platform::AudioDeviceNames&) override {}
     void findDriverInterface() override;
-    bool skypeOnline() override { return skypeOnline_ && skypeOnline_(); }
-    void refreshStatus() override {
-        if (refreshStatus_) refreshStatus_();
-    }
-    void writeAutostart() override {}
-    void deleteAutostart() override {}
-    void closeSkype() override {}
+    void clearMcuDescriptor() override { output_.setMcuDescriptor({}); }
+    void setOnlineLed(bool on) override { output_.setOnlineLed(on); }
 
     platform::EventLoop& loop_;
+    platform::UsbLookup& usb_;
     SettingsFile& settings_;
     Trace trace_;
     DeviceConfig config_;
@@ -101,10 +102,8 @@ private:
     HandsetDevice device_;
     PhoneOutput output_;
     HandsetDriver driver_;
-    HandsetOpener opener_;
+    std::optional<HandsetOpener> opener_;
     bool buzzerStarted_ = false;
-    std::function<bool()> skypeOnline_;
-    std::function<void()> refreshStatus_;
 };
 
 }  // namespace kolm::middleware

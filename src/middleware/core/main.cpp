@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
     backend::DBusSkypeAutomation skypeWindows(bus.connection());
 
     kolm::middleware::MiddlewareApp app(
-        {loop, bus, system, {*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits},
-         {tray, dialogs, skypeWindows, kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"),
-                                                                          std::getenv("HOME"))}},
+        {loop, bus, system,
+         {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits}, tray, dialogs, skypeWindows,
+          kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))}},
         commandLine, installFolder, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 

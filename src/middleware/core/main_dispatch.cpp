@@ -123,7 +123,7 @@ bool MainDispatch::handle(const platform::Message& message) {
         parts_.phone.refreshStatus();
         return true;
     case wm::kLineMenuRecorded:
-        parts_.manager.notifyManager(static_cast<int>(shared::ChangeCode::kRecordedMessagesChanged));
+        parts_.manager.notifyManager(shared::ChangeCode::kRecordedMessagesChanged);
         return true;
     case platform::msg::kTimer: return onTimer(static_cast<std::uint32_t>(message.wParam));
     case wm::kMixerLineChange: onMixerLineChange(); return true;
@@ -227,7 +227,7 @@ void MainDispatch::onMcuInformation(platform::WParam type, platform::LParam vers
     environment_.settings.writeString(ini::section::kMcuInfo, ini::key::kMcuVersion, std::to_string(mcu_.version));
     handset_.setMcuDescriptor(mcu_);
     parts_.phone.setIdle();
-    parts_.plugin.devicePresent(mcu_.version);
+    parts_.plugins.devicePresent(mcu_.version);
     handset_.markMcuAnswered();
     showStartScreen();
 }

@@ -7,72 +7,32 @@
 #include "device/device_config.h"
 #include "device/open_handset.h"
 #include "device/phone_output.h"
-#include "later_parts.h"
+#include "parts/answering_machine.h"
+#include "parts/audio.h"
+#include "parts/handset.h"
+#include "parts/manager_link.h"
+#include "parts/phone.h"
+#include "parts/plugins.h"
+#include "parts/skype_link.h"
+#include "parts/tray.h"
 #include "platform/event_loop.h"
 #include "platform/usb_devices.h"
 #include "settings_file.h"
 #include "skype/skype_link.h"
+#include "window_ids.h"
 
 namespace kolm::middleware {
 
-// Timers of the hidden window that the dispatch owns.
-namespace main_timer {
-// Retries the Skype discovery and polls the connection status after an attach.
-constexpr std::uint32_t kSkypeAttachRetry = 1284;
-// Starts Skype after a shortcut start when it has not shown up by then.
-constexpr std::uint32_t kSkypeLaunch = 4643;
-// Opens the manager a while after a shortcut start.
-constexpr std::uint32_t kOpenManager = 1056;
-// Checks, one second after each handset open, whether the scan mode floods us with key events.
-constexpr std::uint32_t kScanModeCheck = device_timer::kScanModeCheck;
-// Reopens the handset after its interfaces arrived.
-constexpr std::uint32_t kReopenHandset = 2096;
-}  // namespace main_timer
-
-// Messages of the answering machine's telephone-line menu to the window.
-namespace wm {
-// The recorded message reached its longest length.
-constexpr platform::MessageId kMessageFull = 2833;
-// A digit the line menu hands back to the handset's own handling.
-constexpr platform::MessageId kLineMenuDigit = 3097;
-// The line menu recorded a message.
-constexpr platform::MessageId kLineMenuRecorded = 5124;
-}  // namespace wm
-
-// What the dispatch needs of the open handset.
-class HandsetPort {
-public:
-    virtual ~HandsetPort() = default;
-    virtual const DeviceConfig& config() const = 0;
-    virtual bool isOpen() const = 0;
-    // The short click of an accepted key.
-    virtual void signalBuzzer() = 0;
-    virtual void closeHandset() = 0;
-    // Runs the handset open with the given scan mode (which finds nothing when it is gone).
-    virtual void openHandset(ScanMode mode) = 0;
-    virtual void setVolumeLeds(bool on) = 0;
-    virtual void onMuteBlinkTimer() = 0;
-    // Forgets the text last shown on the display, so that the next one is sent in full.
-    virtual void clearCachedDisplayText() = 0;
-    virtual void sendMcuItem(std::uint8_t item, std::uint8_t value) = 0;
-    virtual void sendMcuText(std::string_view text, std::uint8_t item) = 0;
-    virtual void setMcuDescriptor(const McuDescriptor& mcu) = 0;
-    virtual void markMcuAnswered() = 0;
-    virtual void updateMuteBlink(bool shownMute) = 0;
-    // The second look for the driver's property interface.
-    virtual void retryDriverInterface() = 0;
-};
-
 // The later parts the dispatch calls.
 struct DispatchParts {
-    KeyHandler& keys;
-    SkypeLinkPart& skype;
-    TrayPart& tray;
-    ManagerLinkPart& manager;
-    AudioPart& audio;
-    PhonePart& phone;
-    AnsweringMachinePart& answeringMachine;
-    PluginPart& plugin;
+    PhoneKeysPort& keys;
+    SkypeLinkPort& skype;
+    TrayPort& tray;
+    ManagerLinkPort& manager;
+    AudioPort& audio;
+    PhonePort& phone;
+    AnsweringMachinePort& answeringMachine;
+    PluginsPort& plugins;
 };
 
 // Where the dispatch reads and writes settings, and what it shows about the computer.

@@ -208,18 +208,18 @@ void ManagerLink::removeClient(platform::WindowHandle window) {
 }
 
 
-HandsetManagerActions::HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, Trace trace)
-    : handset_(handset), settings_(settings), trace_(trace) {
+HandsetManagerActions::HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, SkypeSession& skype,
+                                             PhonePort& phone, AnsweringMachinePort& answeringMachine, Trace trace)
+    : handset_(handset),
+      settings_(settings),
+      skype_(skype),
+      phone_(phone),
+      answeringMachine_(answeringMachine),
+      trace_(trace) {
     LoadVoiceModes(settings_, voiceModes_, /*clearFirst=*/true);
 }
 
-void HandsetManagerActions::notBuilt(std::string_view what, int code) const {
-    trace_.line("manager request " + std::to_string(code) + ": " + std::string(what) + " not built yet");
-}
-
-void HandsetManagerActions::reloadSettings() {
-    notBuilt("settings reload", static_cast<int>(ChangeCode::kSettingsChanged));
-}
+void HandsetManagerActions::reloadSettings() { answeringMachine_.reloadSettings(); }
 
 void HandsetManagerActions::displayBrightnessChanged() {
     const int brightness =
@@ -245,12 +245,11 @@ void HandsetManagerActions::driverPropertyChanged(ChangeCode code) {
 }
 
 void HandsetManagerActions::skypeRequest(ChangeCode code, platform::LParam argument) {
-    if (skypeRequests_ && skypeRequests_(code, argument)) return;
-    notBuilt("Skype request", static_cast<int>(code));
+    if (!skype_.onManagerRequest(code, argument)) phone_.onManagerRequest(code, argument);
 }
 
-void HandsetManagerActions::phoneRequest(ChangeCode code, platform::LParam) {
-    notBuilt("phone request", static_cast<int>(code));
+void HandsetManagerActions::phoneRequest(ChangeCode code, platform::LParam argument) {
+    phone_.onManagerRequest(code, argument);
 }
 
 ManagerLaunchFacts HandsetManagerActions::launchFacts() {
@@ -267,11 +266,10 @@ ManagerLaunchFacts HandsetManagerActions::launchFacts() {
 }
 
 void HandsetManagerActions::bringToFront(platform::WindowHandle window) {
-    trace_.line("manager window " + std::to_string(window) + ": bringing to front not built yet");
+    // Only the desktop may raise another program's window; the manager raises itself on the notice.
+    trace_.line("manager window " + std::to_string(window) + " is running: not started again");
 }
 
-void HandsetManagerActions::startCallHistoryQuery() {
-    trace_.line("call history query not built yet");
-}
+void HandsetManagerActions::startCallHistoryQuery() { phone_.queryCallHistory(); }
 
 }  // namespace kolm::middleware

@@ -11,6 +11,10 @@
 #include "platform/desktop_bus.h"
 #include "platform/system_services.h"
 #include "handset_stack.h"
+#include "parts/answering_machine.h"
+#include "parts/manager_link.h"
+#include "parts/phone.h"
+#include "skype/skype_session.h"
 #include "settings_file.h"
 #include "shared/message_codes.h"
 #include "trace.h"
@@ -64,7 +68,7 @@ std::string QuoteArgument(std::string_view argument);
 
 // The middleware's side of the manager link: the windows that discovered the middleware, the
 // notices rung to them and the requests they ring with.
-class ManagerLink {
+class ManagerLink final : public ManagerLinkPort {
 public:
     // The middleware's window and its ids of the registered messages, known once the window exists.
     struct Endpoint {
@@ -93,6 +97,10 @@ public:
     // the manager program is missing or could not be started.
     bool OpenManager(bool show);
 
+    // ManagerLinkPort.
+    void openManager(bool show) override { OpenManager(show); }
+    void notifyManager(shared::ChangeCode code) override { NotifyManager(code); }
+
     std::filesystem::path managerProgram() const;
     const std::vector<platform::WindowHandle>& clients() const { return clients_; }
     platform::WindowHandle managerWindow() const { return managerWindow_; }
@@ -112,16 +120,14 @@ private:
     platform::WindowHandle managerWindow_ = 0;
 };
 
-// The requests and launch facts the handset layer can serve today; the Skype link, the phone state
-// and the desktop's window handling take over the rest as they arrive (traced until then).
+// The manager's requests and launch facts: the handset serves its own, Skype carries out what it
+// can, the phone takes the rest (dialling, contact actions, ring tones, its own state).
 class HandsetManagerActions final : public ManagerRequests, public ManagerHost {
 public:
-    HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, Trace trace);
-
-    // Who carries out the requests for Skype: true when it did.
-    void setSkypeRequests(std::function<bool(shared::ChangeCode, platform::LParam)> requests) {
-        skypeRequests_ = std::move(requests);
-    }
+    // Skype may still be under construction: it is named by its own class, since a reference to a
+    // base is only formed once an object exists.
+    HandsetManagerActions(HandsetStack& handset, SettingsFile& settings, SkypeSession& skype, PhonePort& phone,
+                          AnsweringMachinePort& answeringMachine, Trace trace);
 
     void reloadSettings() override;
     void displayBrightnessChanged() override;
@@ -136,13 +142,13 @@ public:
     void startCallHistoryQuery() override;
 
 private:
-    void notBuilt(std::string_view what, int code) const;
-
     HandsetStack& handset_;
     SettingsFile& settings_;
+    SkypeSession& skype_;
+    PhonePort& phone_;
+    AnsweringMachinePort& answeringMachine_;
     Trace trace_;
     VoiceModes voiceModes_;
-    std::function<bool(shared::ChangeCode, platform::LParam)> skypeRequests_;
 };
 
 }  // namespace kolm::middleware

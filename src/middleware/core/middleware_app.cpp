@@ -18,8 +18,7 @@ MiddlewareApp::MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLin
       out_(out),
       err_(err),
       settings_(std::move(installFolder)),
-      context_{platform.loop, platform.bus, platform.system, settings_, Trace(commandLine_.trace, err)},
-      handset_(platform.loop, platform.handset, settings_, context_.trace) {}
+      context_{platform.loop, platform.bus, platform.system, settings_, Trace(commandLine_.trace, err)} {}
 
 MiddlewareApp::~MiddlewareApp() = default;
 
@@ -72,8 +71,7 @@ std::optional<int> MiddlewareApp::start() {
     // window's identity. Should the owner end between our attempt and our look-up, try once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
         window_ = std::make_unique<MainWindow>(context_, flags);
-        handset_.install(*window_);
-        switchboard_ = std::make_unique<Switchboard>(context_, *window_, handset_, platform_.desktop);
+        switchboard_ = std::make_unique<Switchboard>(context_, *window_, platform_.parts);
         switchboard_->prepare();
         if (window_->create()) {
             switchboard_->install();

@@ -18,8 +18,7 @@ struct MiddlewarePlatform {
     platform::EventLoop& loop;
     platform::DesktopBus& bus;
     platform::SystemServices& system;
-    HandsetBackendSet handset;
-    SwitchboardPlatform desktop;
+    SwitchboardPlatform parts;
 };
 
 // The middleware's application object: it owns the program's single objects and takes the run from
@@ -38,7 +37,6 @@ public:
 
     MainWindow* window() { return window_.get(); }
     SettingsFile& settings() { return settings_; }
-    HandsetStack& handset() { return handset_; }
     Switchboard* switchboard() { return switchboard_.get(); }
 
 private:
@@ -52,7 +50,6 @@ private:
     std::ostream& err_;
     SettingsFile settings_;
     MiddlewareContext context_;
-    HandsetStack handset_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<Switchboard> switchboard_;
 };

@@ -8,17 +8,23 @@ namespace kolm::middleware {
 namespace ini = shared::ini;
 
 StatusRefresh::StatusRefresh(TrayController& tray, HandsetPort& handset, SettingsFile& settings,
-                             const MainWindow& window, Sources sources)
-    : tray_(tray), handset_(handset), settings_(settings), window_(window), sources_(std::move(sources)) {}
+                             const MainWindow& window, const SkypeSession& skype,
+                             const CallRecordingPort& answeringMachine)
+    : tray_(tray),
+      handset_(handset),
+      settings_(settings),
+      window_(window),
+      skype_(skype),
+      answeringMachine_(answeringMachine) {}
 
 void StatusRefresh::refreshStatus() {
-    if (!handset_.isOpen() || sources_.userOffline()) {
+    if (!handset_.isOpen() || skype_.userOffline()) {
         tray_.setIcon(TrayIconKind::Disconnected);
         tray_.setTooltip(tray_.tooltipText());
         handset_.sendMcuItem(item::kLineDialMode, 0);
         return;
     }
-    const bool newMessages = sources_.newMessagesExist();
+    const bool newMessages = answeringMachine_.newMessagesExist();
     tray_.setIcon(newMessages ? TrayIconKind::Voicemail : TrayIconKind::Connected);
     // Only the vendor's model names the waiting messages in the tooltip.
     tray_.setTooltip(newMessages && window_.modelFlag()

@@ -1,43 +1,35 @@
 #pragma once
 
-#include <functional>
 
-#include "main_dispatch.h"
 #include "main_window.h"
-#include "skype/skype_model_ports.h"
+#include "parts/answering_machine.h"
+#include "parts/handset.h"
+#include "parts/phone.h"
+#include "skype/skype_session.h"
 #include "tray_controller.h"
 
 namespace kolm::middleware {
 
-// The phone's status as the tray and the handset show it: disconnected while no handset is open or
-// Skype's user is offline, else connected (or the voicemail icon while new messages wait), and the
-// handset's line-dial item from the settings. The rest of the phone's key-handling state arrives
-// with the key handler; until then the handset browses nothing.
-class StatusRefresh final : public SkypePhoneStatePort, public SkypeTrayPort {
+// The phone as far as it is built: its status as the tray and the handset show it. Disconnected
+// while no handset is open or Skype's user is offline, else connected (or the voicemail icon while
+// new messages wait), and the handset's line-dial item from the settings. The rest of the phone
+// does nothing yet: keys mean nothing and the handset browses nothing.
+class StatusRefresh final : public QuietPhone {
 public:
-    struct Sources {
-        std::function<bool()> userOffline;
-        std::function<bool()> newMessagesExist;
-    };
-
+    // References are kept; the tray and Skype may still be under construction (which is why they are
+    // named by their own classes here: a reference to a base is only formed once an object exists).
     StatusRefresh(TrayController& tray, HandsetPort& handset, SettingsFile& settings, const MainWindow& window,
-                  Sources sources);
+                  const SkypeSession& skype, const CallRecordingPort& answeringMachine);
 
     void refreshStatus() override;
-    void refreshTray() override { refreshStatus(); }
-
-    bool browseIdle() const override { return true; }
-    void setBrowseIdle() override {}
-    void resetBrowsePositions() override {}
-    void leaveConferenceState() override {}
-    void resetDialState() override {}
 
 private:
     TrayController& tray_;
     HandsetPort& handset_;
     SettingsFile& settings_;
     const MainWindow& window_;
-    Sources sources_;
+    const SkypeSession& skype_;
+    const CallRecordingPort& answeringMachine_;
 };
 
 }  // namespace kolm::middleware

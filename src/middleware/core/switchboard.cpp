@@ -5,33 +5,32 @@
 
 namespace kolm::middleware {
 
-Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, HandsetStack& handset,
-                         SwitchboardPlatform platform)
+// Members that are bound before they are constructed (the tray, Skype) are only kept as references
+// until the window's creation uses them.
+Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, SwitchboardPlatform platform)
     : context_(context),
       window_(window),
-      handset_(handset),
       platform_(std::move(platform)),
-      skypeHandset_(handset.device(), handset.output()),
-      managerActions_(handset, context.settings, context.trace),
+      handset_(context.loop, platform_.handset, context.settings, context.trace),
+      phone_(tray_, handset_, context.settings, window, skype_, answeringMachine_),
+      managerActions_(handset_, context.settings, skype_, phone_, answeringMachine_, context.trace),
       managerLink_(context.bus, context.settings, context.system, managerActions_, managerActions_, context.trace),
-      tray_({platform_.tray, platform_.dialogs, managerLink_, *this, handset.driver()}, context.loop, context.settings,
-            handset.config(), window, [this] { dispatch_.activate(); }, context.trace),
-      status_(tray_, handset, context.settings, window,
-              {[this] { return userOffline(); }, [this] { return skypeAnsweringMachine_.newMessagesExist(); }}),
-      dispatch_(context.loop, handset, {keys_, *this, tray_, *this, audio_, phone_, answeringMachine_, plugin_},
+      skype_(context.loop, context.bus, platform_.skypeWindows, [&settings = context.settings] { return settings.path(); },
+             SkypeSessionParts{handset_, phone_, answeringMachine_, audio_, plugins_, audio_, managerLink_, audio_,
+                               systemActions_},
+             platform_.skypeProfileBase),
+      tray_({platform_.tray, platform_.dialogs, managerLink_, skype_, handset_.driver()}, context.loop, context.settings,
+            handset_.config(), window, [this] { dispatch_.activate(); }, context.trace),
+      dispatch_(context.loop, handset_, {phone_, skype_, tray_, managerLink_, audio_, phone_, answeringMachine_, plugins_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
-    handset.setSkypeHooks([this] { return attached() && !userOffline(); }, [this] { status_.refreshStatus(); });
-    managerActions_.setSkypeRequests([this](shared::ChangeCode code, platform::LParam argument) {
-        return skype_ && skype_->onManagerRequest(code, argument);
-    });
+    handset_.connect({phone_, audio_, answeringMachine_, plugins_, systemActions_, skype_});
 }
 
 void Switchboard::prepare() {
+    handset_.install(window_);
     window_.setCreationHook(CreationStep::AddTrayIcon, [this] { tray_.addIcon(); });
     window_.setCreationHook(CreationStep::StartSkypeDiscovery, [this] { startSkypeLink(); });
-    window_.setDestroyHook(DestroyStep::StopSkypeLink, [this] {
-        if (skype_) skype_->stop();
-    });
+    window_.setDestroyHook(DestroyStep::StopSkypeLink, [this] { skype_.stop(); });
     window_.setDestroyHook(DestroyStep::CloseNoticeDialog, [this] { tray_.closeNoticeDialog(); });
     window_.setDestroyHook(DestroyStep::CloseManager, [this] { managerLink_.OpenManager(false); });
     window_.setDestroyHook(DestroyStep::RemoveTrayIcon, [this] { tray_.removeIcon(); });
@@ -52,18 +51,11 @@ void Switchboard::startSkypeLink() {
     options.link = {config.skypeConnection && !noSkype, noSkype, config.dontPopupSkypeWnd};
     options.notifications = {window_.modelFlag(), config.incomingCallStopMediaPlayer, config.mcuStringLen};
     options.softwareRinger = config.rightAsRinger;
-    options.skypeProfileBase = platform_.skypeProfileBase;
-    SettingsFile& settings = context_.settings;
-    skype_ = std::make_unique<SkypeSession>(
-        context_.loop, context_.bus, platform_.skypeWindows, [&settings] { return settings.path(); },
-        SkypeSessionParts{skypeHandset_, status_, skypeAnsweringMachine_, voicemailPlayback_, mediaPlayer_, sound_,
-                          status_, *this, audio_},
-        options);
     const auto& ids = window_.registered();
-    skype_->start(window_.handle(), ids.skypeDiscover, ids.skypeAttach);
+    skype_.start(window_.handle(), ids.skypeDiscover, ids.skypeAttach, options);
     if (options.link.linkEnabled) {
         context_.trace.line("looking for Skype");
-        skype_->broadcastDiscover();
+        skype_.broadcastDiscover();
         dispatch_.startSkypeDiscovery();
     }
 }
@@ -75,24 +67,17 @@ std::int64_t Switchboard::handle(const platform::Message& message) {
     } else if (message.id == ids.managerChanging) {
         managerLink_.onChanging(message);
     } else if (message.id == ids.skypeAttach) {
-        if (!skype_) return 0;
-        if (const auto status = skype_->onAttachMessage(message)) {
+        if (const auto status = skype_.onAttachMessage(message)) {
             context_.trace.line("Skype answered the attach request: " +
                                 std::to_string(static_cast<std::int64_t>(*status)));
             dispatch_.onSkypeAttachStatus(*status);
         }
-    } else if (skype_ && skype_->handle(message)) {
+    } else if (skype_.handle(message)) {
         // A notification from Skype, or the queries after an attach.
-    } else if (!dispatch_.handle(message) && message.id == platform::msg::kTimer && skype_) {
-        skype_->onTimer(static_cast<std::uint32_t>(message.wParam));
+    } else if (!dispatch_.handle(message) && message.id == platform::msg::kTimer) {
+        skype_.onTimer(static_cast<std::uint32_t>(message.wParam));
     }
     return 0;
-}
-
-void Switchboard::notifyManager(int code) {
-    if (const auto known = shared::ChangeCodeFromWParam(static_cast<platform::WParam>(code))) {
-        managerLink_.NotifyManager(*known);
-    }
 }
 
 }  // namespace kolm::middleware

@@ -1,23 +1,25 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 
 #include "handset_stack.h"
-#include "later_parts.h"
 #include "main_dispatch.h"
 #include "main_window.h"
 #include "manager_link.h"
+#include "parts/answering_machine.h"
+#include "parts/audio.h"
+#include "parts/plugins.h"
+#include "parts/system_actions.h"
 #include "platform/skype_automation.h"
 #include "skype/skype_session.h"
-#include "skype_handset_adapter.h"
 #include "status_refresh.h"
 #include "tray_controller.h"
 
 namespace kolm::middleware {
 
-// What the switchboard reaches besides the window and the handset.
+// What the switchboard reaches besides the program's context and window.
 struct SwitchboardPlatform {
+    HandsetBackendSet handset;
     Tray& tray;
     TrayDialogs& dialogs;
     platform::SkypeAutomation& skypeWindows;
@@ -25,13 +27,16 @@ struct SwitchboardPlatform {
     std::filesystem::path skypeProfileBase;
 };
 
-// Everything the hidden window does after its creation: the dispatch of handset events, timers and
-// device changes, the Skype link, the tray and the manager link. The parts of the program that do
-// not exist yet are their NotBuilt stand-ins.
-class Switchboard final : private ManagerLinkPart, private SkypeLinkPart {
+// The program's parts and their wiring: the handset, Skype, the phone, the answering machine, the
+// audio, the plug-ins, the system actions, the tray and the manager link, each held by one member
+// and reached by the others through the faces of its header in parts/. A part that is not built
+// yet is its quiet stand-in; it lands by replacing its member. Everything the hidden window does
+// after its creation goes through here: the dispatch of handset events, timers and device changes,
+// Skype's messages and the manager's.
+class Switchboard final {
 public:
     // Made before the window is created, so that it can fill the window's creation steps.
-    Switchboard(MiddlewareContext& context, MainWindow& window, HandsetStack& handset, SwitchboardPlatform platform);
+    Switchboard(MiddlewareContext& context, MainWindow& window, SwitchboardPlatform platform);
     Switchboard(const Switchboard&) = delete;
     Switchboard& operator=(const Switchboard&) = delete;
 
@@ -40,56 +45,31 @@ public:
     // Once the window exists: takes its messages from now on.
     void install();
 
+    HandsetStack& handset() { return handset_; }
     MainDispatch& dispatch() { return dispatch_; }
     ManagerLink& managerLink() { return managerLink_; }
     TrayController& tray() { return tray_; }
-    // Nothing before the window's creation reached Skype's step.
-    SkypeSession* skype() { return skype_.get(); }
+    SkypeSession& skype() { return skype_; }
 
 private:
     std::int64_t handle(const platform::Message& message);
     void startSkypeLink();
 
-    // ManagerLinkPart.
-    void openManager(bool show) override { managerLink_.OpenManager(show); }
-    void notifyManager(int code) override;
-
-    // SkypeLinkPart: the session once it exists, else a Skype that is not there.
-    bool attached() const override { return skype_ && skype_->attached(); }
-    bool userOffline() const override { return !skype_ || skype_->userOffline(); }
-    void sendCommand(std::string_view command) override {
-        if (skype_) skype_->sendCommand(command);
-    }
-    void broadcastDiscover() override {
-        if (skype_) skype_->broadcastDiscover();
-    }
-    void startSkype() override {
-        if (skype_) skype_->startSkype();
-    }
-    std::uint8_t connectionState() const override { return skype_ ? skype_->connectionState() : 2; }
-    std::string userHandle() const override { return skype_ ? skype_->userHandle() : std::string(); }
-    std::string statusName(int index) const override { return std::string(UserStatusWord(index)); }
-
     MiddlewareContext& context_;
     MainWindow& window_;
-    HandsetStack& handset_;
     SwitchboardPlatform platform_;
-    NotBuiltKeyHandler keys_;
-    NotBuiltAudio audio_;
-    NotBuiltPhone phone_;
-    NotBuiltAnsweringMachine answeringMachine_;
-    NotBuiltPlugin plugin_;
-    NotBuiltSkypeAnsweringMachine skypeAnsweringMachine_;
-    NotBuiltSkypeVoicemailPlayback voicemailPlayback_;
-    NotBuiltSkypeMediaPlayer mediaPlayer_;
-    NotBuiltSkypeSound sound_;
-    SkypeHandsetAdapter skypeHandset_;
+
+    HandsetStack handset_;
+    QuietAnsweringMachine answeringMachine_;
+    QuietAudio audio_;
+    QuietPlugins plugins_;
+    QuietSystemActions systemActions_;
+    StatusRefresh phone_;
     HandsetManagerActions managerActions_;
     ManagerLink managerLink_;
+    SkypeSession skype_;
     TrayController tray_;
-    StatusRefresh status_;
     MainDispatch dispatch_;
-    std::unique_ptr<SkypeSession> skype_;
 };
 
 }  // namespace kolm::middleware

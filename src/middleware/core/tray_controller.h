@@ -5,7 +5,8 @@
 
 #include "device/device_config.h"
 #include "device/driver_properties.h"
-#include "later_parts.h"
+#include "parts/skype_link.h"
+#include "parts/tray.h"
 #include "main_window.h"
 #include "manager_link.h"
 #include "tray.h"
@@ -14,13 +15,13 @@ namespace kolm::middleware {
 
 // The tray icon's life and its menu: added at the window's creation (unless the settings hide it),
 // its icon and tooltip kept current, its commands carried out, removed at the stop.
-class TrayController final : public TrayPart {
+class TrayController final : public TrayPort {
 public:
     struct Parts {
         Tray& tray;
         TrayDialogs& dialogs;
         ManagerLink& manager;
-        SkypeLinkPart& skype;
+        SkypeLinkPort& skype;
         // The driver's echo-cancellation and microphone-array properties.
         HandsetDriver& driver;
     };
@@ -42,8 +43,7 @@ public:
     std::vector<TrayMenuItem> menuItems();
     void runCommand(TrayCommand command);
 
-    // TrayPart: the menu is the desktop's to open; the notice dialog is ours.
-    void showMenu() override {}
+    // TrayPort: the menu is the desktop's to open; the notice dialog is ours.
     void showNoticeDialog() override;
     void closeNoticeDialog();
 

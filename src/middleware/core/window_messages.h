@@ -3,18 +3,9 @@
 #include <string_view>
 
 #include "platform/types.h"
+#include "window_ids.h"
 
 namespace kolm::middleware {
-
-// Private messages of the middleware's hidden window.
-namespace wm {
-// Posted by a second start (wParam 0: bring up the running instance) or by a start from a
-// shortcut (wParam 1: open the manager shortly).
-constexpr platform::MessageId kActivate = 2080;
-// The handset mixer saw a line change (its mute may have changed) or a control change.
-constexpr platform::MessageId kMixerLineChange = 976;
-constexpr platform::MessageId kMixerControlChange = 977;
-}  // namespace wm
 
 // The messages Skype's desktop API registers by name.
 inline constexpr std::string_view kSkypeAttachMessage = "SkypeControlAPIAttach";

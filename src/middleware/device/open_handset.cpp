@@ -26,17 +26,19 @@ bool HandsetOpener::openHandset(const DeviceConfig& config) {
 }
 
 void HandsetOpener::detach() {
-    parts_.tellPluginDeviceGone();
+    parts_.plugins.deviceGone();
     device_.close();
-    parts_.closeMixer();
-    parts_.releaseSoundPlayer();
-    parts_.stopDriverPlayer();
-    parts_.releaseDriverInterface();
-    parts_.resetPhoneState();
-    parts_.clearMcuDescriptor();
-    parts_.showDisconnectedIcon();
-    parts_.setOnlineLed(false);
-    parts_.setVolumeLeds(true);
+    audioDevices_ = {};
+    parts_.audio.closeHandsetMixer();
+    parts_.audio.releaseSoundPlayer();
+    parts_.answeringMachine.stopDriverPlayer();
+    parts_.handset.releaseDriverInterface();
+    parts_.phone.resetState();
+    parts_.handset.clearMcuDescriptor();
+    // The handset is closed by now, so the status shows the disconnected state.
+    parts_.phone.refreshStatus();
+    parts_.handset.setOnlineLed(false);
+    parts_.handset.setVolumeLeds(true);
 }
 
 void HandsetOpener::attach(const platform::UsbAudioDevice& handset, const DeviceConfig& config) {
@@ -45,28 +47,26 @@ void HandsetOpener::attach(const platform::UsbAudioDevice& handset, const Device
     device_.open(handset.vendorId, handset.productId, HandsetDevice::kHandsetKind);
     window_.setTimer(device_timer::kScanModeCheck, kScanModeCheckDelay);
 
-    const platform::AudioDeviceNames names =
-        usb_.findAudioDeviceNames(handset.idText).value_or(platform::AudioDeviceNames{});
-    parts_.useAudioDevices(names);
-    parts_.createSoundObject(names);
+    audioDevices_ = usb_.findAudioDeviceNames(handset.idText).value_or(platform::AudioDeviceNames{});
+    parts_.audio.useAudioDevices(audioDevices_);
 
-    parts_.findDriverInterface();
-    parts_.setVolumeLeds(true);
+    parts_.handset.findDriverInterface();
+    parts_.handset.setVolumeLeds(true);
 
-    if (parts_.skypeOnline()) {
-        parts_.refreshStatus();
-        parts_.setOnlineLed(true);
+    if (parts_.skype.online()) {
+        parts_.phone.refreshStatus();
+        parts_.handset.setOnlineLed(true);
     }
 }
 
 void HandsetOpener::followHandsetPresence(bool present, const DeviceConfig& config) {
     if (!config.flashDevice) return;
     if (present) {
-        parts_.writeAutostart();
+        parts_.system.writeAutostart();
         return;
     }
-    parts_.deleteAutostart();
-    if (config.invokeSkypeHere) parts_.closeSkype();
+    parts_.system.deleteAutostart();
+    if (config.invokeSkypeHere) parts_.system.closeSkype();
     window_.post(platform::msg::kClose);
 }
 

@@ -8,19 +8,17 @@
 
 #include "device_config.h"
 #include "handset_device.h"
-#include "handset_parts.h"
+#include "parts/answering_machine.h"
+#include "parts/audio.h"
+#include "parts/phone.h"
+#include "parts/plugins.h"
+#include "parts/skype_link.h"
+#include "parts/system_actions.h"
 #include "platform/event_loop.h"
 #include "platform/usb_devices.h"
+#include "window_ids.h"
 
 namespace kolm::middleware {
-
-namespace device_timer {
-// One second after each open: too many key events by then mean a wrong scan mode.
-constexpr std::uint32_t kScanModeCheck = 1043;
-// The driver's property interface, absent at the open, is looked for once more after this timer.
-constexpr std::uint32_t kDriverInterfaceRetry = 2097;
-inline constexpr std::chrono::milliseconds kDriverInterfaceRetryDelay{2000};
-}  // namespace device_timer
 
 // The USB ids a handset may have: the vendor with either product id. All 0: any device.
 struct AcceptedHandset {
@@ -33,6 +31,32 @@ struct AcceptedHandset {
 std::optional<platform::UsbAudioDevice> ChooseHandset(std::span<const platform::UsbAudioDevice> attached,
                                                       const AcceptedHandset& accepted);
 
+// The handset's own steps around an open: its driver interface, the controller it reported and
+// its LEDs.
+class HandsetSteps {
+public:
+    virtual ~HandsetSteps() = default;
+    virtual void releaseDriverInterface() = 0;
+    // Looks for the handset driver's property interface, once more 2000 ms later when absent.
+    virtual void findDriverInterface() = 0;
+    virtual void clearMcuDescriptor() = 0;
+    // LEDUSBON.
+    virtual void setOnlineLed(bool on) = 0;
+    // LED_VOLUPDOWN and LED_VOLMUTING.
+    virtual void setVolumeLeds(bool on) = 0;
+};
+
+// The other parts of the program that an open takes down and brings up.
+struct HandsetOpenerParts {
+    HandsetSteps& handset;
+    PhonePort& phone;
+    AudioPort& audio;
+    AnsweringMachinePort& answeringMachine;
+    PluginsPort& plugins;
+    SystemActionsPort& system;
+    SkypeLinkPort& skype;
+};
+
 // Takes the old handset down and brings up the one that is attached now, if any: its HID
 // interface, its sound devices, its driver, the status display and LEDs; in the flash-device
 // mode the program's autostart follows the handset and the program ends without one. Runs on the
@@ -41,12 +65,14 @@ class HandsetOpener {
 public:
     static constexpr platform::Milliseconds kScanModeCheckDelay{1000};
 
-    HandsetOpener(HandsetDevice& device, platform::UsbLookup& usb, platform::EventLoop& window, HandsetParts& parts,
-                  AcceptedHandset accepted)
+    HandsetOpener(HandsetDevice& device, platform::UsbLookup& usb, platform::EventLoop& window,
+                  HandsetOpenerParts parts, AcceptedHandset accepted)
         : device_(device), usb_(usb), window_(window), parts_(parts), accepted_(accepted) {}
 
     // True when a handset was found and its HID interface opened.
     bool openHandset(const DeviceConfig& config);
+    // The sound devices of the handset opened last; empty names without them.
+    const platform::AudioDeviceNames& audioDevices() const { return audioDevices_; }
 
 private:
     void detach();
@@ -56,8 +82,9 @@ private:
     HandsetDevice& device_;
     platform::UsbLookup& usb_;
     platform::EventLoop& window_;
-    HandsetParts& parts_;
+    HandsetOpenerParts parts_;
     AcceptedHandset accepted_;
+    platform::AudioDeviceNames audioDevices_;
 };
 
 }  // namespace kolm::middleware

@@ -36,7 +36,7 @@ void WriteCallHistory(const SkypeModel& model, SkypeSettingsMirror& settings) {
                        HistoryType(*call));
         ++index;
     }
-    settings.notifyManager(static_cast<int>(shared::ChangeCode::kCallHistoryChanged));
+    settings.notifyManager(shared::ChangeCode::kCallHistoryChanged);
 }
 
 void WriteHoldCalls(const SkypeModel& model, SkypeSettingsMirror& settings) {

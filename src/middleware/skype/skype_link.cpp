@@ -62,7 +62,12 @@ std::string ToSkypeText(std::string_view text) {
 
 SkypeLink::SkypeLink(platform::EventLoop& loop, platform::DesktopBus& bus, SkypeWindowPort& windows,
                      SkypeLinkOptions options)
-    : loop_(loop), bus_(bus), windows_(windows), options_(options) {
+    : loop_(loop), bus_(bus), windows_(windows) {
+    configure(options);
+}
+
+void SkypeLink::configure(SkypeLinkOptions options) {
+    options_ = options;
     if (options_.commandsSuppressed) options_.linkEnabled = false;
 }
 

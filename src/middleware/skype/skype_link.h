@@ -12,14 +12,9 @@
 #include "platform/desktop_bus.h"
 #include "platform/event_loop.h"
 #include "skype_ports.h"
+#include "window_ids.h"
 
 namespace kolm::middleware {
-
-// The window message that hands one queued Skype notification to the window thread.
-namespace wm {
-constexpr platform::MessageId kSkypeNotification = 1570;
-constexpr platform::MessageId kSkypeAttached = 1812;
-}  // namespace wm
 
 // Skype's answers to an attach request (lParam of "SkypeControlAPIAttach").
 enum class SkypeAttachStatus : std::int64_t {
@@ -70,6 +65,8 @@ public:
     void stop();
 
     const SkypeLinkOptions& options() const { return options_; }
+    // The device configuration is read at the window's creation, after the link exists.
+    void configure(SkypeLinkOptions options);
     void setLinkEnabled(bool enabled) { options_.linkEnabled = enabled; }
 
     // Asks every window of the session for Skype: Skype answers with its attach message.

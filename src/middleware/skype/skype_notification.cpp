@@ -10,7 +10,11 @@
 #include "shared/setting_values.h"
 #include "shared/settings_keys.h"
 #include "skype/call_history_writer.h"
-#include "skype/skype_model_ports.h"
+#include "parts/answering_machine.h"
+#include "parts/audio.h"
+#include "parts/handset.h"
+#include "parts/phone.h"
+#include "parts/plugins.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
 #include "skype/skype_settings_mirror.h"
@@ -154,7 +158,7 @@ void SkypeNotificationHandler::text(std::string_view value, std::uint8_t number)
     parts_.handset.sendMcuText(value, number);
 }
 
-void SkypeNotificationHandler::notify(int code) { settings_.notifyManager(code); }
+void SkypeNotificationHandler::notify(shared::ChangeCode code) { settings_.notifyManager(code); }
 
 void SkypeNotificationHandler::updateIndicator(std::uint8_t& remembered, std::uint8_t value) {
     if (remembered == value) return;
@@ -327,13 +331,13 @@ void SkypeNotificationHandler::makeCurrent(CallRecord& call, CallClass k) {
         text(call.partnerDisplayName, text_item::kOutgoingCallPartner);
     }
     settings_.write(ini::section::kSkypeInfo, ini::key::kCallActive, ini::value::kEnable);
-    notify(static_cast<int>(ChangeCode::kCallActiveChanged));
+    notify(ChangeCode::kCallActiveChanged);
 }
 
 void SkypeNotificationHandler::followCurrentCall(CallRecord& call, CallClass k) {
     if (k != CallClass::kIncomingRinging && k != CallClass::kInCall) {
         parts_.answeringMachine.stopAnsweringAndRecording();
-        notify(static_cast<int>(ChangeCode::kRecordedMessagesChanged));
+        notify(ChangeCode::kRecordedMessagesChanged);
     }
     if (call.status == call_status::kFailed) {
         parts_.windows.clearFailedCall();
@@ -369,7 +373,7 @@ void SkypeNotificationHandler::followCurrentCall(CallRecord& call, CallClass k) 
         if (mediaPlayerPausedForCall_ && !parts_.mediaPlayer.playing()) parts_.mediaPlayer.play();
         mediaPlayerPausedForCall_ = false;
         settings_.write(ini::section::kSkypeInfo, ini::key::kCallActive, ini::value::kDisable);
-        notify(static_cast<int>(ChangeCode::kCallActiveChanged));
+        notify(ChangeCode::kCallActiveChanged);
     }
     parts_.phone.resetBrowsePositions();
     updateCallLeds(k);
@@ -454,12 +458,12 @@ void SkypeNotificationHandler::onUserStatus(std::string_view word) {
     } else if (const auto status = UserStatusFromWord(word)) {
         model_.userStatus = *status;
     }
-    parts_.tray.refreshTray();
+    parts_.phone.refreshStatus();
     refreshOnlineState();
     item(item::kConnectionState, static_cast<std::uint8_t>(model_.userStatus));
     if (options_.modelFlag) {
         settings_.write(ini::section::kSkypeInfo, ini::key::kConnectStatus, CutSkypeField(word));
-        notify(static_cast<int>(ChangeCode::kConnectStatusChanged));
+        notify(ChangeCode::kConnectStatusChanged);
     }
 }
 
@@ -498,7 +502,7 @@ void SkypeNotificationHandler::onProfile(const NotificationWords& words) {
         const std::int64_t balance = model_.hasSkypeOut ? LeadingInteger(value) : 0;
         if (options_.modelFlag) {
             settings_.write(ini::section::kBalance, model_.userHandle, std::to_string(balance));
-            if (balance != model_.balance) notify(static_cast<int>(ChangeCode::kBalanceChanged));
+            if (balance != model_.balance) notify(ChangeCode::kBalanceChanged);
         }
         model_.balance = balance;
         text(BalanceText(model_.currency, balance), text_item::kBalance);
@@ -509,18 +513,18 @@ void SkypeNotificationHandler::onProfile(const NotificationWords& words) {
         const bool changed = on != model_.callForwardEnabled;
         model_.callForwardEnabled = on;
         settings_.write(ini::section::kSkypeInfo, userKey(ini::word::kCallForwardEnable), shared::FlagText(on));
-        if (changed) notify(static_cast<int>(ChangeCode::kCallForwardChanged));
+        if (changed) notify(ChangeCode::kCallForwardChanged);
     } else if (property == "CALL_FORWARD_RULES") {
         std::string target = ForwardTarget(words.rest(2));
         const bool changed = target != model_.callForwardTarget;
         model_.callForwardTarget = std::move(target);
         settings_.write(ini::section::kSkypeInfo, userKey(ini::word::kCallForwardName), model_.callForwardTarget);
-        if (changed) notify(static_cast<int>(ChangeCode::kVoicemailEnableChanged));
+        if (changed) notify(ChangeCode::kVoicemailEnableChanged);
     } else if (property == "CALL_SEND_TO_VM") {
         if (options_.modelFlag) settings_.write(ini::section::kSkypeInfo, ini::key::kVoicemailEnable, shared::FlagText(on));
         const bool changed = on != model_.sendToVoicemail;
         model_.sendToVoicemail = on;
-        if (changed) notify(static_cast<int>(ChangeCode::kBalanceChanged));
+        if (changed) notify(ChangeCode::kBalanceChanged);
     }
 }
 
@@ -598,7 +602,7 @@ void SkypeNotificationHandler::writeFriendHandles() {
                         ini::UserIndexedKey(model_.userHandle, ini::key::kKeyPrefix, static_cast<int>(i)), friends[i]);
     }
     settings_.write(ini::section::kFriendHandles, userKey(ini::key::kCount), std::to_string(friends.size()));
-    notify(static_cast<int>(ChangeCode::kContactsChanged));
+    notify(ChangeCode::kContactsChanged);
 }
 
 void SkypeNotificationHandler::onUser(const NotificationWords& words) {
@@ -668,7 +672,7 @@ void SkypeNotificationHandler::onDisplayName(std::string_view handle, std::strin
     contact->speedDial = settings_.readText(ini::section::kSpeedDial, key, contact->speedDial);
     contact->cellPhone = settings_.readText(ini::section::kCellPhone, key, contact->cellPhone);
     contact->allowCallOut = settings_.readInt(ini::section::kAllowCallOut, key, contact->allowCallOut);
-    notify(static_cast<int>(ChangeCode::kContactsChanged));
+    notify(ChangeCode::kContactsChanged);
 
     sendFor("GET USER ", handle, " ONLINESTATUS");
     sendFor("GET USER ", handle, " SPEEDDIAL");
@@ -681,7 +685,7 @@ void SkypeNotificationHandler::onFullName(ContactRecord& contact, std::string_vi
     contact.fullName = std::move(name);
     settings_.write(ini::section::kDisplayName, userKey(contact.handle),
                     contact.displayName.empty() ? contact.handle : contact.displayName);
-    notify(static_cast<int>(ChangeCode::kContactsChanged));
+    notify(ChangeCode::kContactsChanged);
 }
 
 void SkypeNotificationHandler::onOnlineStatus(ContactRecord& contact, std::string_view word) {
@@ -694,7 +698,7 @@ void SkypeNotificationHandler::onOnlineStatus(ContactRecord& contact, std::strin
         showContactItems(&contact, contact.handle);
     }
     settings_.write(ini::section::kOnlineStatus, userKey(contact.handle), CutSkypeField(word));
-    notify(static_cast<int>(ChangeCode::kContactsChanged));
+    notify(ChangeCode::kContactsChanged);
 }
 
 void SkypeNotificationHandler::onSpeedDial(ContactRecord& contact, std::string_view value) {
@@ -702,7 +706,7 @@ void SkypeNotificationHandler::onSpeedDial(ContactRecord& contact, std::string_v
     if (speedDial == contact.speedDial) return;
     settings_.write(ini::section::kSpeedDial, userKey(contact.handle), speedDial);
     contact.speedDial = std::move(speedDial);
-    notify(static_cast<int>(ChangeCode::kContactsChanged));
+    notify(ChangeCode::kContactsChanged);
 }
 
 void SkypeNotificationHandler::onIsBlocked(ContactRecord& contact, std::string_view value) {
@@ -710,7 +714,7 @@ void SkypeNotificationHandler::onIsBlocked(ContactRecord& contact, std::string_v
     settings_.write(ini::section::kIsBlocked, userKey(contact.handle), shared::FlagText(blocked));
     if (blocked == contact.blocked) return;
     contact.blocked = blocked;
-    notify(static_cast<int>(ChangeCode::kContactsChanged));
+    notify(ChangeCode::kContactsChanged);
 }
 
 // Voicemails.
@@ -763,7 +767,7 @@ void SkypeNotificationHandler::onVoicemail(const NotificationWords& words) {
         voicemail->status = CutSkypeField(value);
         updateIndicator(indicators_.voicemail,
                         parts_.answeringMachine.newMessagesExist() ? kVoicemailExists : kVoicemailNone);
-        parts_.tray.refreshTray();
+        parts_.phone.refreshStatus();
         if (value == "PLAYING") {
             parts_.answeringMachine.stopTones();
             if (model_.playingVoicemailId.empty()) parts_.voicemailPlayback.routePlayback(true);
@@ -784,7 +788,7 @@ void SkypeNotificationHandler::onMute(std::string_view value) {
     model_.skypeMute = mute;
     if (options_.modelFlag) {
         writeMute();
-        notify(static_cast<int>(ChangeCode::kMuteChanged));
+        notify(ChangeCode::kMuteChanged);
     }
 }
 
@@ -845,7 +849,7 @@ void SkypeNotificationHandler::resetSkypeState() {
     loop_.killTimer(skype_timer::kCallingLed);
     loop_.killTimer(skype_timer::kCallStateLed);
     mediaPlayerPausedForCall_ = false;
-    notify(static_cast<int>(ChangeCode::kClientClosing));
+    notify(ChangeCode::kClientClosing);
     settings_.write(ini::section::kSkypeInfo, ini::key::kCallActive, ini::value::kDisable);
     indicators_ = Indicators{};
 }

@@ -7,35 +7,23 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "shared/message_codes.h"
 #include "skype/skype_model.h"
+#include "window_ids.h"
 
 namespace kolm::middleware {
 
 class SkypeCommands;
 class SkypeWindowPort;
-class SkypeHandsetPort;
-class SkypePhoneStatePort;
-class SkypeAnsweringMachinePort;
-class SkypeVoicemailPlaybackPort;
-class SkypeMediaPlayerPort;
-class SkypeSoundPort;
-class SkypeTrayPort;
+class HandsetDisplayPort;
+class PhoneStatePort;
+class CallRecordingPort;
+class VoicemailPlaybackPort;
+class MediaPlayerPort;
+class SoundPort;
 class SkypeRinger;
 class SkypeRingSoundReader;
 class SkypeSettingsMirror;
-
-// Timers of the hidden window that the notification handling starts. kSettingsCommit is the
-// settings mirror's; kDialGuard belongs to the call actions and is only looked at here.
-namespace skype_timer {
-// Blinks LED_CALLING while a call is set up or rings.
-inline constexpr std::uint32_t kCallingLed = 1576;
-// Blinks LEDCALLSTATE: slowly while a call is set up, fast while one rings.
-inline constexpr std::uint32_t kCallStateLed = 26152;
-// Hands a call that rings too long to the answering machine (its tick is the answering machine's).
-inline constexpr std::uint32_t kAnsweringMachineRing = 1824;
-// Runs for a moment after a dial command; an ERROR meanwhile means the number was wrong.
-inline constexpr std::uint32_t kDialGuard = 1049;
-}  // namespace skype_timer
 
 inline constexpr platform::Milliseconds kCallingLedPeriod{200};
 inline constexpr platform::Milliseconds kCallStateSetUpPeriod{400};
@@ -76,13 +64,12 @@ std::string BalanceText(std::string_view currency, std::int64_t hundredths);
 struct SkypeNotificationParts {
     SkypeCommands& commands;
     SkypeWindowPort& windows;
-    SkypeHandsetPort& handset;
-    SkypePhoneStatePort& phone;
-    SkypeAnsweringMachinePort& answeringMachine;
-    SkypeVoicemailPlaybackPort& voicemailPlayback;
-    SkypeMediaPlayerPort& mediaPlayer;
-    SkypeSoundPort& sound;
-    SkypeTrayPort& tray;
+    HandsetDisplayPort& handset;
+    PhoneStatePort& phone;
+    CallRecordingPort& answeringMachine;
+    VoicemailPlaybackPort& voicemailPlayback;
+    MediaPlayerPort& mediaPlayer;
+    SoundPort& sound;
     SkypeRinger& ringer;
     const SkypeRingSoundReader& ringSounds;
 };
@@ -105,6 +92,9 @@ public:
     SkypeNotificationHandler(SkypeModel& model, platform::EventLoop& loop, SkypeSettingsMirror& settings,
                              SkypeNotificationParts parts, SkypeNotificationOptions options);
 
+    // The device configuration is read at the window's creation, after the handler exists.
+    void configure(SkypeNotificationOptions options) { options_ = options; }
+
     void handleSkypeNotification(std::string_view text);
     // Empties the model after an attach or a log-out.
     void resetSkypeState();
@@ -126,7 +116,7 @@ private:
     void sendFor(std::string_view prefix, std::string_view id, std::string_view suffix);
     void item(std::uint8_t number, std::uint8_t value);
     void text(std::string_view value, std::uint8_t number);
-    void notify(int code);
+    void notify(shared::ChangeCode code);
     void updateIndicator(std::uint8_t& remembered, std::uint8_t value);
     void updateCallIndicators();
     void writeMute();

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "skype/skype_model_ports.h"
+#include "parts/audio.h"
+#include "parts/handset.h"
 
 namespace kolm::middleware {
 

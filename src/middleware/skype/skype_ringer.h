@@ -7,8 +7,8 @@
 
 namespace kolm::middleware {
 
-class SkypeHandsetPort;
-class SkypeSoundPort;
+class HandsetDisplayPort;
+class SoundPort;
 
 // Where Skype keeps the profiles of its users: "$XDG_CONFIG_HOME/skype-sim", or
 // "<home>/.config/skype-sim" when XDG_CONFIG_HOME is unset or empty; empty when neither is known.
@@ -37,9 +37,12 @@ std::string RingSoundFromConfig(std::string_view xml);
 // handset's buzzer (hardware ringer). Starting while it rings changes nothing.
 class SkypeRinger {
 public:
-    // `softwareRinger` is fixed by the device configuration.
-    SkypeRinger(SkypeSoundPort& sound, SkypeHandsetPort& handset, bool softwareRinger)
+    // `softwareRinger` comes from the device configuration.
+    SkypeRinger(SoundPort& sound, HandsetDisplayPort& handset, bool softwareRinger)
         : sound_(sound), handset_(handset), software_(softwareRinger) {}
+
+    // The device configuration is read at the window's creation, after the ringer exists.
+    void configure(bool softwareRinger) { software_ = softwareRinger; }
 
     // `recordingCall`: a call recording owns the sound device, so the software ringer stays quiet.
     void start(const std::string& ringSound, bool recordingCall);
@@ -47,8 +50,8 @@ public:
     bool ringing() const { return ringing_; }
 
 private:
-    SkypeSoundPort& sound_;
-    SkypeHandsetPort& handset_;
+    SoundPort& sound_;
+    HandsetDisplayPort& handset_;
     bool software_;
     bool ringing_ = false;
     bool soundPlaying_ = false;

@@ -35,23 +35,27 @@ constexpr std::string_view kInitialQueries[] = {
 
 SkypeSession::SkypeSession(platform::EventLoop& loop, platform::DesktopBus& bus,
                            platform::SkypeAutomation& automation, std::function<std::filesystem::path()> settingsPath,
-                           SkypeSessionParts parts, SkypeSessionOptions options)
+                           SkypeSessionParts parts, std::filesystem::path skypeProfileBase)
     : loop_(loop),
       parts_(parts),
-      options_(std::move(options)),
       windows_(loop, automation, link_,
                {[this] { return model_.protocol; }, [this] { return parts_.phone.browseIdle(); }}),
-      link_(loop, bus, windows_, options_.link),
+      // Nothing is discovered or sent before start() brings the configuration.
+      link_(loop, bus, windows_, SkypeLinkOptions{.linkEnabled = false}),
       mirror_(loop, std::move(settingsPath), parts.manager),
-      ringSounds_(options_.skypeProfileBase),
+      ringSounds_(std::move(skypeProfileBase)),
       ringer_(parts.sound, parts.handset, options_.softwareRinger),
       handler_(model_, loop, mirror_,
                {link_, windows_, parts.handset, parts.phone, parts.answeringMachine, parts.voicemailPlayback,
-                parts.mediaPlayer, parts.sound, parts.tray, ringer_, ringSounds_},
+                parts.mediaPlayer, parts.sound, ringer_, ringSounds_},
                options_.notifications) {}
 
 void SkypeSession::start(platform::WindowHandle ownWindow, platform::MessageId discoverId,
-                         platform::MessageId attachId) {
+                         platform::MessageId attachId, SkypeSessionOptions options) {
+    options_ = options;
+    link_.configure(options_.link);
+    handler_.configure(options_.notifications);
+    ringer_.configure(options_.softwareRinger);
     link_.start(ownWindow, discoverId, attachId);
 }
 
@@ -173,9 +177,7 @@ bool SkypeSession::attached() const { return link_.attached(); }
 
 bool SkypeSession::userOffline() const { return model_.userStatus == UserStatusCode::kOffline; }
 
-void SkypeSession::startSkype() {
-    // Starting Skype belongs to the system actions, which are not built yet.
-}
+void SkypeSession::startSkype() { parts_.system.startSkype(); }
 
 std::uint8_t SkypeSession::connectionState() const { return static_cast<std::uint8_t>(model_.userStatus); }
 

@@ -6,14 +6,20 @@
 #include <string>
 #include <string_view>
 
-#include "core/later_parts.h"
 #include "platform/desktop_bus.h"
 #include "platform/event_loop.h"
 #include "platform/skype_automation.h"
+#include "parts/answering_machine.h"
+#include "parts/audio.h"
+#include "parts/handset.h"
+#include "parts/manager_link.h"
+#include "parts/phone.h"
+#include "parts/plugins.h"
+#include "parts/skype_link.h"
+#include "parts/system_actions.h"
 #include "shared/message_codes.h"
 #include "skype/skype_link.h"
 #include "skype/skype_model.h"
-#include "skype/skype_model_ports.h"
 #include "skype/skype_notification.h"
 #include "skype/skype_ringer.h"
 #include "skype/skype_settings_mirror.h"
@@ -21,40 +27,42 @@
 
 namespace kolm::middleware {
 
-// What the Skype side of the program needs of the rest of it. Parts that are not built yet are
-// given as their NotBuilt stand-ins.
+// What the Skype side of the program needs of the rest of it.
 struct SkypeSessionParts {
-    SkypeHandsetPort& handset;
-    SkypePhoneStatePort& phone;
-    SkypeAnsweringMachinePort& answeringMachine;
-    SkypeVoicemailPlaybackPort& voicemailPlayback;
-    SkypeMediaPlayerPort& mediaPlayer;
-    SkypeSoundPort& sound;
-    SkypeTrayPort& tray;
-    ManagerLinkPart& manager;
-    AudioPart& audio;
+    HandsetDisplayPort& handset;
+    PhoneStatePort& phone;
+    CallRecordingPort& answeringMachine;
+    VoicemailPlaybackPort& voicemailPlayback;
+    MediaPlayerPort& mediaPlayer;
+    SoundPort& sound;
+    ManagerLinkPort& manager;
+    AudioPort& audio;
+    SystemActionsPort& system;
 };
 
+// What the device configuration says about Skype; known once the window's creation loaded it.
 struct SkypeSessionOptions {
     SkypeLinkOptions link;
     SkypeNotificationOptions notifications;
     // The handset's right channel rings (a ring sound is played); otherwise its buzzer rings.
     bool softwareRinger = false;
-    // Where Skype keeps its per-user profile folders (the ring sound's configuration file).
-    std::filesystem::path skypeProfileBase;
 };
 
 // Skype as the program sees it: the link on the desktop bus, Skype's windows, the model with its
-// notification handling and the settings it mirrors. It answers the dispatch's questions about
-// Skype (SkypeLinkPart) and takes the window's Skype messages and timers.
-class SkypeSession final : public SkypeLinkPart {
+// notification handling and the settings it mirrors. It answers the rest of the program's questions
+// about Skype (SkypeLinkPort) and takes the window's Skype messages and timers. It exists from the
+// program's start; nothing reaches Skype before start().
+class SkypeSession final : public SkypeLinkPort, public SkypeRequestsPort {
 public:
+    // `skypeProfileBase`: where Skype keeps its per-user profile folders (the ring sound's
+    // configuration file).
     SkypeSession(platform::EventLoop& loop, platform::DesktopBus& bus, platform::SkypeAutomation& automation,
                  std::function<std::filesystem::path()> settingsPath, SkypeSessionParts parts,
-                 SkypeSessionOptions options);
+                 std::filesystem::path skypeProfileBase);
 
     // The window's creation: Skype's messages are known, data copies are taken from now on.
-    void start(platform::WindowHandle ownWindow, platform::MessageId discoverId, platform::MessageId attachId);
+    void start(platform::WindowHandle ownWindow, platform::MessageId discoverId, platform::MessageId attachId,
+               SkypeSessionOptions options);
     void stop();
 
     // Skype's attach message. Nothing when it was not a valid answer; on success the previous
@@ -69,11 +77,11 @@ public:
     // The queries that follow an attach, in their order.
     void runInitialQueries();
 
-    // A manager's request that Skype carries out; false for one that belongs to a part of the
-    // program that is not built yet (dialling, contact actions, ring tones, DTMF).
-    bool onManagerRequest(shared::ChangeCode code, platform::LParam argument);
+    // A manager's request that Skype carries out; false for one that belongs to the phone
+    // (dialling, contact actions, ring tones, DTMF).
+    bool onManagerRequest(shared::ChangeCode code, platform::LParam argument) override;
 
-    // SkypeLinkPart.
+    // SkypeLinkPort.
     bool attached() const override;
     bool userOffline() const override;
     void sendCommand(std::string_view command) override { link_.sendSkypeCommand(command); }

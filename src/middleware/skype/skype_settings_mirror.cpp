@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/later_parts.h"
+#include "parts/manager_link.h"
 
 namespace kolm::middleware {
 
 SkypeSettingsMirror::SkypeSettingsMirror(platform::EventLoop& loop,
                                          std::function<std::filesystem::path()> settingsPath,
-                                         ManagerLinkPart& manager)
+                                         ManagerLinkPort& manager)
     : loop_(loop), settingsPath_(std::move(settingsPath)), manager_(manager) {}
 
 void SkypeSettingsMirror::write(std::string_view section, std::string_view key, std::string_view value) {
@@ -26,7 +26,7 @@ void SkypeSettingsMirror::scheduleCommit() {
     loop_.setTimer(skype_timer::kSettingsCommit, delay_);
 }
 
-void SkypeSettingsMirror::notifyManager(int code) {
+void SkypeSettingsMirror::notifyManager(shared::ChangeCode code) {
     if (!pending()) {
         manager_.notifyManager(code);
         return;
@@ -54,9 +54,9 @@ void SkypeSettingsMirror::commit() {
         changes_.clear();
         overlay_ = shared::IniDocument();
     }
-    std::vector<int> notices;
+    std::vector<shared::ChangeCode> notices;
     notices.swap(notices_);
-    for (const int code : notices) manager_.notifyManager(code);
+    for (const shared::ChangeCode code : notices) manager_.notifyManager(code);
 }
 
 bool SkypeSettingsMirror::onTimer(std::uint32_t id) {

@@ -9,16 +9,13 @@
 
 #include "platform/event_loop.h"
 #include "shared/ini_document.h"
+#include "shared/message_codes.h"
 #include "shared/profile_files.h"
+#include "window_ids.h"
 
 namespace kolm::middleware {
 
-class ManagerLinkPart;
-
-// Timer of the hidden window that commits the mirrored settings.
-namespace skype_timer {
-inline constexpr std::uint32_t kSettingsCommit = 1578;
-}  // namespace skype_timer
+class ManagerLinkPort;
 
 // Write-behind mirror of Skype's state into the shared settings file.
 //
@@ -50,10 +47,10 @@ public:
     // `settingsPath` is asked before every commit and every read from the file (the path may
     // re-create the file from its template). All references must outlive the mirror.
     SkypeSettingsMirror(platform::EventLoop& loop, std::function<std::filesystem::path()> settingsPath,
-                        ManagerLinkPart& manager);
+                        ManagerLinkPort& manager);
 
     void write(std::string_view section, std::string_view key, std::string_view value);
-    void notifyManager(int code);
+    void notifyManager(shared::ChangeCode code);
     std::string readText(std::string_view section, std::string_view key, std::string_view fallback);
     int readInt(std::string_view section, std::string_view key, int fallback);
 
@@ -71,12 +68,12 @@ private:
 
     platform::EventLoop& loop_;
     std::function<std::filesystem::path()> settingsPath_;
-    ManagerLinkPart& manager_;
+    ManagerLinkPort& manager_;
     shared::ProfileFiles store_;
     std::vector<shared::IniChange> changes_;
     // The pending values, for reads.
     shared::IniDocument overlay_;
-    std::vector<int> notices_;
+    std::vector<shared::ChangeCode> notices_;
     std::uint64_t commits_ = 0;
     platform::Milliseconds delay_ = kCommitDelay;
     platform::LoopTime lastCommit_{};

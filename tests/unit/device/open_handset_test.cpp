@@ -10,6 +10,7 @@
 #include "fake/fake_hid_backend.h"
 #include "fake/fake_usb_lookup.h"
 #include "handset_device_test_support.h"
+#include "parts/quiet_parts.h"
 
 namespace kolm::middleware {
 namespace {
@@ -32,41 +33,47 @@ using ::testing::IsEmpty;
 constexpr AcceptedHandset kAccepted{0x1209, 0x4B4D, 0x4B4E};
 
 // Every call the opener makes on the other parts, in order.
-class RecordingParts final : public HandsetParts {
+class RecordingParts final : public HandsetSteps,
+                             public QuietPhone,
+                             public QuietAudio,
+                             public QuietAnsweringMachine,
+                             public QuietPlugins,
+                             public QuietSystemActions,
+                             public QuietSkypeLink {
 public:
-    std::vector<std::string> calls;
+    mutable std::vector<std::string> calls;
     bool online = false;
 
-    void tellPluginDeviceGone() override { calls.push_back("plugin device gone"); }
-    void closeMixer() override { calls.push_back("close mixer"); }
+    HandsetOpenerParts parts() { return {*this, *this, *this, *this, *this, *this, *this}; }
+
+    void deviceGone() override { calls.push_back("plugin device gone"); }
+    void closeHandsetMixer() override { calls.push_back("close mixer"); }
     void releaseSoundPlayer() override { calls.push_back("release sound player"); }
     void stopDriverPlayer() override { calls.push_back("stop driver player"); }
     void releaseDriverInterface() override { calls.push_back("release driver interface"); }
-    void resetPhoneState() override { calls.push_back("reset phone state"); }
+    void resetState() override { calls.push_back("reset phone state"); }
     void clearMcuDescriptor() override { calls.push_back("clear MCU descriptor"); }
-    void showDisconnectedIcon() override { calls.push_back("disconnected icon"); }
     void setOnlineLed(bool on) override { calls.push_back(on ? "online LED on" : "online LED off"); }
     void setVolumeLeds(bool on) override { calls.push_back(on ? "volume LEDs on" : "volume LEDs off"); }
     void useAudioDevices(const AudioDeviceNames& names) override {
-        calls.push_back("mixer uses " + names.playback + " / " + names.recording);
-    }
-    void createSoundObject(const AudioDeviceNames& names) override {
-        calls.push_back("sound object on " + names.playback + " / " + names.recording);
+        calls.push_back("audio uses " + names.playback + " / " + names.recording);
     }
     void findDriverInterface() override { calls.push_back("find driver interface"); }
-    bool skypeOnline() override {
+    bool attached() const override {
         calls.push_back("is Skype online");
         return online;
     }
+    bool userOffline() const override { return !online; }
     void refreshStatus() override { calls.push_back("refresh status"); }
     void writeAutostart() override { calls.push_back("write autostart"); }
     void deleteAutostart() override { calls.push_back("delete autostart"); }
     void closeSkype() override { calls.push_back("close Skype"); }
 };
 
+// With the handset closed, the status refresh shows the disconnected state.
 const std::vector<std::string> kDetachCalls = {
     "plugin device gone", "close mixer",          "release sound player", "stop driver player",
-    "release driver interface", "reset phone state", "clear MCU descriptor", "disconnected icon",
+    "release driver interface", "reset phone state", "clear MCU descriptor", "refresh status",
     "online LED off",     "volume LEDs on",
 };
 
@@ -130,7 +137,7 @@ struct OpenerRig {
     DeviceConfig config;
     RecordingParts parts;
     HandsetDevice device{hid, decoder, waits};
-    HandsetOpener opener{device, usb, window, parts, kAccepted};
+    HandsetOpener opener{device, usb, window, parts.parts(), kAccepted};
 };
 
 TEST(HandsetOpener, AttachesAnAcceptedHandsetAndStartsTheScanModeCheck) {
@@ -146,8 +153,7 @@ TEST(HandsetOpener, AttachesAnAcceptedHandsetAndStartsTheScanModeCheck) {
     EXPECT_EQ(rig.window.timerPeriod(device_timer::kScanModeCheck), Milliseconds{1000});
     std::vector<std::string> expected = kDetachCalls;
     expected.insert(expected.end(), {
-                                        "mixer uses sink.VID_1209&PID_4B4E / source.VID_1209&PID_4B4E",
-                                        "sound object on sink.VID_1209&PID_4B4E / source.VID_1209&PID_4B4E",
+                                        "audio uses sink.VID_1209&PID_4B4E / source.VID_1209&PID_4B4E",
                                         "find driver interface",
                                         "volume LEDs on",
                                         "is Skype online",

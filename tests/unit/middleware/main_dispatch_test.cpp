@@ -25,12 +25,12 @@ using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::StrictMock;
 
-class MockKeyHandler : public KeyHandler {
+class MockKeyHandler : public PhoneKeysPort {
 public:
     MOCK_METHOD(void, HandleKey, (int action, std::int64_t count, bool keyUp), (override));
 };
 
-class MockSkypeLink : public SkypeLinkPart {
+class MockSkypeLink : public SkypeLinkPort {
 public:
     MOCK_METHOD(bool, attached, (), (const, override));
     MOCK_METHOD(bool, userOffline, (), (const, override));
@@ -42,7 +42,7 @@ public:
     MOCK_METHOD(std::string, statusName, (int), (const, override));
 };
 
-class MockPhone : public PhonePart {
+class MockPhone : public PhonePort {
 public:
     MOCK_METHOD(void, setIdle, (), (override));
     MOCK_METHOD(std::optional<ShownCall>, currentCall, (), (const, override));
@@ -50,29 +50,36 @@ public:
     MOCK_METHOD(void, refreshStatus, (), (override));
     MOCK_METHOD(bool, numberAllowed, (const std::string&), (const, override));
     MOCK_METHOD(void, sendPhonebookEntry, (int), (override));
+    MOCK_METHOD(void, resetState, (), (override));
+    MOCK_METHOD(void, onManagerRequest, (shared::ChangeCode, platform::LParam), (override));
+    MOCK_METHOD(void, queryCallHistory, (), (override));
 };
 
-class MockAnsweringMachine : public AnsweringMachinePart {
+class MockAnsweringMachine : public AnsweringMachinePort {
 public:
     MOCK_METHOD(void, pushSettingsToHandset, (), (override));
     MOCK_METHOD((std::array<bool, 4>), indicatorStates, (), (const, override));
     MOCK_METHOD(void, playbackRequest, (int), (override));
     MOCK_METHOD(bool, takeLineMenuDigit, (std::uint8_t), (override));
+    MOCK_METHOD(void, stopDriverPlayer, (), (override));
+    MOCK_METHOD(void, reloadSettings, (), (override));
 };
 
-class MockManagerLink : public ManagerLinkPart {
+class MockManagerLink : public ManagerLinkPort {
 public:
     MOCK_METHOD(void, openManager, (bool), (override));
-    MOCK_METHOD(void, notifyManager, (int), (override));
+    MOCK_METHOD(void, notifyManager, (shared::ChangeCode), (override));
 };
 
 // The handset mixer's recording-line mute as a test sets it; nothing while there is no mixer.
-class FakeAudio final : public AudioPart {
+class FakeAudio final : public AudioPort {
 public:
     void pushAudioDevicesToSkype() override {}
     void closeHandsetMixer() override {}
     void volumeKeys(int) override {}
     std::optional<bool> recordingLineMute() override { return mute; }
+    void releaseSoundPlayer() override {}
+    void useAudioDevices(const platform::AudioDeviceNames&) override {}
     std::optional<bool> mute;
 };
 
@@ -149,12 +156,12 @@ protected:
     FakeHandset handset_;
     StrictMock<MockKeyHandler> keys_;
     NiceMock<MockSkypeLink> skype_;
-    NotBuiltTray tray_;
+    QuietTray tray_;
     NiceMock<MockManagerLink> manager_;
     FakeAudio audio_;
     NiceMock<MockPhone> phone_;
     NiceMock<MockAnsweringMachine> answeringMachine_;
-    NotBuiltPlugin plugin_;
+    QuietPlugins plugin_;
     MainDispatch dispatch_;
 };
 

@@ -66,9 +66,9 @@ protected:
 
     std::unique_ptr<MiddlewareApp> makeApp(Program& program, std::vector<std::string> words) {
         return std::make_unique<MiddlewareApp>(MiddlewarePlatform{program.loop, *program.bus, program.system,
-                                                                  {program.hid, program.usb, program.driver,
-                                                                   program.waits},
-                                                                  {program.tray, program.dialogs, program.skypeWindows,
+                                                                  {{program.hid, program.usb, program.driver,
+                                                                    program.waits},
+                                                                   program.tray, program.dialogs, program.skypeWindows,
                                                                    folder_ / "skype-profiles"}},
                                                ParseCommandLine(words), folder_, "/home/user", program.out,
                                                program.err);
@@ -385,19 +385,19 @@ TEST_F(MiddlewareAppTest, ADriverThatIsNotReadyAtTheOpenIsLookedForOnceMoreTwoSe
     program.driver.setPresent(false);
     auto app = makeApp(program, {});
     ASSERT_FALSE(app->start().has_value());
-    ASSERT_TRUE(app->handset().isOpen());
-    EXPECT_FALSE(app->handset().driver().DriverAvailable());
+    ASSERT_TRUE(app->switchboard()->handset().isOpen());
+    EXPECT_FALSE(app->switchboard()->handset().driver().DriverAvailable());
 
     program.driver.setPresent(true);
     time_.advance(std::chrono::milliseconds(1999));
-    EXPECT_FALSE(app->handset().driver().DriverAvailable());
+    EXPECT_FALSE(app->switchboard()->handset().driver().DriverAvailable());
     time_.advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(app->handset().driver().DriverAvailable());
+    EXPECT_TRUE(app->switchboard()->handset().driver().DriverAvailable());
 
     // Only one more look: a driver that comes later still is not searched for until the next open.
-    app->handset().driver().Release();
+    app->switchboard()->handset().driver().Release();
     time_.advance(std::chrono::milliseconds(10000));
-    EXPECT_FALSE(app->handset().driver().DriverAvailable());
+    EXPECT_FALSE(app->switchboard()->handset().driver().DriverAvailable());
 }
 
 TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
@@ -408,7 +408,7 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
     program.driver.setVoiceEffectsSupported(true);
     auto app = makeApp(program, {});
     ASSERT_FALSE(app->start().has_value());
-    ASSERT_TRUE(app->handset().driver().DriverAvailable());
+    ASSERT_TRUE(app->switchboard()->handset().driver().DriverAvailable());
     // The start-up screen (with its own brightness) comes first, once the controller has answered.
     runUntilStartScreen(*handset);
     ASSERT_EQ(handset->display().value(8), 16);

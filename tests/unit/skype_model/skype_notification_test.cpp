@@ -201,7 +201,7 @@ TEST_F(SkypeNotificationTest, VoicemailsKeepSkypesOrderAndUnknownIdsAreCreated) 
     EXPECT_EQ(h.journal.count("route playback off"), 0) << "only the remembered one undoes the routing";
     h.feed("VOICEMAIL 12 STATUS PLAYED");
     EXPECT_EQ(h.journal.count("route playback off"), 1);
-    EXPECT_TRUE(h.journal.has("tray"));
+    EXPECT_TRUE(h.journal.has("refresh status"));
 }
 
 TEST_F(SkypeNotificationTest, BalanceIsShownRightAlignedAndMirrored) {

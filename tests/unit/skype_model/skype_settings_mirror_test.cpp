@@ -55,14 +55,14 @@ TEST_F(SkypeSettingsMirrorTest, BurstIsOneCommitAfterThePostedQueueDrains) {
 }
 
 TEST_F(SkypeSettingsMirrorTest, NoticesFollowTheCommitThatTheyAnnounce) {
-    mirror.notifyManager(1826);
+    mirror.notifyManager(static_cast<shared::ChangeCode>(1826));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"notify 1826"})) << "nothing pending: at once";
 
     journal.clear();
     mirror.write("SKYPEINFO", "CALLACTIVE", "ENABLE");
-    mirror.notifyManager(1855);
-    mirror.notifyManager(1830);
-    mirror.notifyManager(1855);
+    mirror.notifyManager(static_cast<shared::ChangeCode>(1855));
+    mirror.notifyManager(static_cast<shared::ChangeCode>(1830));
+    mirror.notifyManager(static_cast<shared::ChangeCode>(1855));
     EXPECT_TRUE(journal.lines.empty());
     EXPECT_EQ(mirror.readText("skypeinfo", "callactive", ""), "ENABLE") << "pending values are read back";
     EXPECT_EQ(inFile("SKYPEINFO", "CALLACTIVE"), "<missing>");

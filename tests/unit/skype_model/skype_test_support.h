@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "../shared/temp_folder.h"
-#include "core/later_parts.h"
 #include "device/key_actions.h"
 #include "fake/fake_event_loop.h"
 #include "shared/profile_files.h"
 #include "shared/settings_keys.h"
 #include "skype/skype_model.h"
-#include "skype/skype_model_ports.h"
+#include "parts/quiet_parts.h"
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
@@ -81,7 +80,7 @@ private:
     Journal& journal_;
 };
 
-class RecordingHandset final : public SkypeHandsetPort {
+class RecordingHandset final : public HandsetDisplayPort {
 public:
     explicit RecordingHandset(Journal& journal) : journal_(journal) {}
     bool open = true;
@@ -109,7 +108,7 @@ private:
     Journal& journal_;
 };
 
-class RecordingPhoneState final : public SkypePhoneStatePort {
+class RecordingPhoneState final : public PhoneStatePort {
 public:
     explicit RecordingPhoneState(Journal& journal) : journal_(journal) {}
     bool idle = true;
@@ -124,7 +123,7 @@ private:
     Journal& journal_;
 };
 
-class RecordingAnsweringMachine final : public SkypeAnsweringMachinePort {
+class RecordingAnsweringMachine final : public CallRecordingPort {
 public:
     explicit RecordingAnsweringMachine(Journal& journal) : journal_(journal) {}
     bool isUsable = true;
@@ -144,7 +143,7 @@ private:
     Journal& journal_;
 };
 
-class RecordingPlayback final : public SkypeVoicemailPlaybackPort {
+class RecordingPlayback final : public VoicemailPlaybackPort {
 public:
     explicit RecordingPlayback(Journal& journal) : journal_(journal) {}
     void routePlayback(bool on) override { journal_.add(on ? "route playback on" : "route playback off"); }
@@ -154,7 +153,7 @@ private:
     Journal& journal_;
 };
 
-class RecordingMediaPlayer final : public SkypeMediaPlayerPort {
+class RecordingMediaPlayer final : public MediaPlayerPort {
 public:
     explicit RecordingMediaPlayer(Journal& journal) : journal_(journal) {}
     bool isPlaying = false;
@@ -172,7 +171,7 @@ private:
     Journal& journal_;
 };
 
-class RecordingSound final : public SkypeSoundPort {
+class RecordingSound final : public SoundPort {
 public:
     explicit RecordingSound(Journal& journal) : journal_(journal) {}
     bool ringerDevice = true;
@@ -187,20 +186,13 @@ private:
     Journal& journal_;
 };
 
-class RecordingTray final : public SkypeTrayPort {
-public:
-    explicit RecordingTray(Journal& journal) : journal_(journal) {}
-    void refreshTray() override { journal_.add("tray"); }
-
-private:
-    Journal& journal_;
-};
-
-class RecordingManager final : public ManagerLinkPart {
+class RecordingManager final : public ManagerLinkPort {
 public:
     explicit RecordingManager(Journal& journal) : journal_(journal) {}
     void openManager(bool) override {}
-    void notifyManager(int code) override { journal_.add("notify " + std::to_string(code)); }
+    void notifyManager(shared::ChangeCode code) override {
+        journal_.add("notify " + std::to_string(static_cast<int>(code)));
+    }
 
 private:
     Journal& journal_;
@@ -216,7 +208,7 @@ public:
           mirror(loop, [this] { return settingsPath(); }, manager),
           handler(model, loop, mirror,
                   SkypeNotificationParts{commands, windows, handset, phone, answeringMachine, playback, mediaPlayer,
-                                         sound, tray, ringer, ringSounds},
+                                         sound, ringer, ringSounds},
                   options) {
         loop.setWindowProc([this](const platform::Message& message) -> std::int64_t {
             if (message.id == platform::msg::kTimer) handler.onTimer(static_cast<std::uint32_t>(message.wParam));
@@ -249,7 +241,6 @@ public:
     RecordingPlayback playback{journal};
     RecordingMediaPlayer mediaPlayer{journal};
     RecordingSound sound{journal};
-    RecordingTray tray{journal};
     RecordingManager manager{journal};
     SkypeRinger ringer;
     SkypeRingSoundReader ringSounds;

@@ -29,10 +29,10 @@ using testing::Journal;
 using testing::RecordingHandset;
 using testing::RecordingPhoneState;
 
-class NoticeCounter final : public ManagerLinkPart {
+class NoticeCounter final : public ManagerLinkPort {
 public:
     void openManager(bool) override {}
-    void notifyManager(int code) override { codes.push_back(code); }
+    void notifyManager(ChangeCode code) override { codes.push_back(static_cast<int>(code)); }
     std::vector<int> codes;
 };
 
@@ -40,12 +40,11 @@ class SkypeSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(skype_.start());
-        SkypeSessionOptions options;
         session_ = std::make_unique<SkypeSession>(
             loop_, *bus_, automation_, [this] { return settingsPath(); },
-            SkypeSessionParts{handset_, phone_, answeringMachine_, voicemailPlayback_, mediaPlayer_, sound_, tray_,
-                              manager_, audio_},
-            options);
+            SkypeSessionParts{handset_, phone_, quiet_.answeringMachine, quiet_.audio, quiet_.plugins, quiet_.audio,
+                              manager_, quiet_.audio, quiet_.systemActions},
+            std::filesystem::path());
         loop_.setWindowProc([this](const platform::Message& message) -> std::int64_t {
             if (message.id == attachId_) {
                 session_->onAttachMessage(message);
@@ -54,7 +53,7 @@ protected:
             }
             return 0;
         });
-        session_->start(window_, bus_->registerMessage("SkypeControlAPIDiscover"), attachId_);
+        session_->start(window_, bus_->registerMessage("SkypeControlAPIDiscover"), attachId_, SkypeSessionOptions{});
     }
 
     std::filesystem::path settingsPath() const { return folder_.path() / "KolmSkype.ini"; }
@@ -97,13 +96,8 @@ protected:
     Journal journal_;
     RecordingHandset handset_{journal_};
     RecordingPhoneState phone_{journal_};
-    NotBuiltSkypeAnsweringMachine answeringMachine_;
-    NotBuiltSkypeVoicemailPlayback voicemailPlayback_;
-    NotBuiltSkypeMediaPlayer mediaPlayer_;
-    NotBuiltSkypeSound sound_;
-    NotBuiltSkypeTray tray_;
+    QuietParts quiet_;
     NoticeCounter manager_;
-    NotBuiltAudio audio_;
     std::unique_ptr<SkypeSession> session_;
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The answering machine, call recording and the telephone-line menu.
+namespace kolm::middleware {
+
+// What the window's dispatch and the handset's open ask of the answering machine.
+class AnsweringMachinePort {
+public:
+    virtual ~AnsweringMachinePort() = default;
+    virtual void pushSettingsToHandset() = 0;
+    // Message, missed call, voicemail and forwarding indicators.
+    virtual std::array<bool, 4> indicatorStates() const = 0;
+    virtual void playbackRequest(int selection) = 0;
+    // Digits from the handset while a caller is in the line menu; false when none is.
+    virtual bool takeLineMenuDigit(std::uint8_t code) = 0;
+    // The handset goes away: whatever the driver plays into a call stops.
+    virtual void stopDriverPlayer() = 0;
+    // The manager wrote its settings: they are read again and pushed to the handset.
+    virtual void reloadSettings() = 0;
+};
+
+// What Skype's notification handling asks of the answering machine and the call recorder.
+class CallRecordingPort {
+public:
+    virtual ~CallRecordingPort() = default;
+    // The handset driver can play into and record from calls.
+    virtual bool usable() const = 0;
+    virtual void stopAnsweringAndRecording() = 0;
+    virtual bool recorderIdle() const = 0;
+    virtual bool recordingCall() const = 0;
+    virtual void startCallRecording() = 0;
+    virtual void stopTones() = 0;
+    virtual void playWrongNumberTone() = 0;
+    // New messages wait (recorded ones, or unplayed Skype voicemails without the model flag).
+    virtual bool newMessagesExist() const = 0;
+};
+
+// No answering machine: nothing recorded, nothing playing, no indicator lit.
+class QuietAnsweringMachine : public AnsweringMachinePort, public CallRecordingPort {
+public:
+    void pushSettingsToHandset() override {}
+    std::array<bool, 4> indicatorStates() const override { return {}; }
+    void playbackRequest(int) override {}
+    bool takeLineMenuDigit(std::uint8_t) override { return false; }
+    void stopDriverPlayer() override {}
+    void reloadSettings() override {}
+    bool usable() const override { return false; }
+    void stopAnsweringAndRecording() override {}
+    bool recorderIdle() const override { return true; }
+    bool recordingCall() const override { return false; }
+    void startCallRecording() override {}
+    void stopTones() override {}
+    void playWrongNumberTone() override {}
+    bool newMessagesExist() const override { return false; }
+};
+
+}  // namespace kolm::middleware

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/usb_devices.h"
+
+// The handset's sound devices: the mixer, the sound player, the ringer and where Skype's sound goes.
+namespace kolm::middleware {
+
+// What the window's dispatch and the handset's open ask of the audio part.
+class AudioPort {
+public:
+    virtual ~AudioPort() = default;
+    virtual void pushAudioDevicesToSkype() = 0;
+    virtual void closeHandsetMixer() = 0;
+    virtual void volumeKeys(int statusBits) = 0;
+    // The mute of the handset's recording line as its mixer reports it; nothing without a mixer.
+    virtual std::optional<bool> recordingLineMute() = 0;
+    // The handset went away: the sound player lets go of its devices.
+    virtual void releaseSoundPlayer() = 0;
+    // A handset came: the mixer takes its sound devices and sets its start-up levels, the sound
+    // player opens them. The names are empty when the handset has no sound devices.
+    virtual void useAudioDevices(const platform::AudioDeviceNames& names) = 0;
+};
+
+// What Skype's notification handling asks of the sound player and the ringer.
+class SoundPort {
+public:
+    virtual ~SoundPort() = default;
+    virtual void setRingerVolume() = 0;
+    // The handset has a second audio device that rings.
+    virtual bool hasRingerDevice() const = 0;
+    // Plays a sound file in a loop; an empty path plays the default ring sound.
+    virtual void playRingSound(const std::string& file) = 0;
+    virtual void stopRingSound() = 0;
+    // The handset's playback device name as Skype knows it; empty without a handset.
+    virtual std::string handsetPlaybackDevice() const = 0;
+};
+
+// Skype's voicemail playback routing.
+class VoicemailPlaybackPort {
+public:
+    virtual ~VoicemailPlaybackPort() = default;
+    // On: Skype's output goes to the playback device of the settings; off: back to the handset.
+    virtual void routePlayback(bool on) = 0;
+    // Stops a voicemail that plays and routes the output back.
+    virtual void stopPlayback() = 0;
+};
+
+// No sound devices of our own: nothing plays, no mixer answers.
+class QuietAudio : public AudioPort, public SoundPort, public VoicemailPlaybackPort {
+public:
+    void pushAudioDevicesToSkype() override {}
+    void closeHandsetMixer() override {}
+    void volumeKeys(int) override {}
+    std::optional<bool> recordingLineMute() override { return std::nullopt; }
+    void releaseSoundPlayer() override {}
+    void useAudioDevices(const platform::AudioDeviceNames&) override {}
+    void setRingerVolume() override {}
+    bool hasRingerDevice() const override { return false; }
+    void playRingSound(const std::string&) override {}
+    void stopRingSound() override {}
+    std::string handsetPlaybackDevice() const override { return {}; }
+    void routePlayback(bool) override {}
+    void stopPlayback() override {}
+};
+
+}  // namespace kolm::middleware

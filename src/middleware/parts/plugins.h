@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// The optional extras loaded at run time: the notification plug-in and the desktop media player.
+namespace kolm::middleware {
+
+class PluginsPort {
+public:
+    virtual ~PluginsPort() = default;
+    // A handset with a controller of this version is there; or it went away.
+    virtual void devicePresent(std::uint16_t mcuVersion) = 0;
+    virtual void deviceGone() = 0;
+};
+
+// The desktop media player, paused while a call rings.
+class MediaPlayerPort {
+public:
+    virtual ~MediaPlayerPort() = default;
+    virtual bool playing() const = 0;
+    virtual void pause() = 0;
+    virtual void play() = 0;
+};
+
+// No plug-in loaded and no media player: nothing plays.
+class QuietPlugins : public PluginsPort, public MediaPlayerPort {
+public:
+    void devicePresent(std::uint16_t) override {}
+    void deviceGone() override {}
+    bool playing() const override { return false; }
+    void pause() override {}
+    void play() override {}
+};
+
+}  // namespace kolm::middleware
