@@ -22,6 +22,8 @@ struct HandsetBackendSet {
     platform::UsbLookup& usb;
     platform::HandsetDriverAccess& driver;
     DeviceWaits& waits;
+    // Tells when handsets come and go; none where nobody watches.
+    platform::DeviceMonitor* monitor = nullptr;
 };
 
 // The program's handset objects: configuration, device, report protocol and driver, and their

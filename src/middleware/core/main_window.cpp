@@ -116,19 +116,11 @@ std::int64_t MainWindow::windowProc(const platform::Message& message) {
 }
 
 void MainWindow::runHook(CreationStep step) {
-    if (const auto& hook = creationHooks_[Index(step)]) {
-        hook();
-    } else {
-        context_.trace.line(std::string("create: ") + std::string(StepName(step)) + ": not built yet");
-    }
+    if (const auto& hook = creationHooks_[Index(step)]) hook();
 }
 
 void MainWindow::runHook(DestroyStep step) {
-    if (const auto& hook = destroyHooks_[Index(step)]) {
-        hook();
-    } else {
-        context_.trace.line(std::string("destroy: ") + std::string(StepName(step)) + ": not built yet");
-    }
+    if (const auto& hook = destroyHooks_[Index(step)]) hook();
 }
 
 void MainWindow::registerMessages() {

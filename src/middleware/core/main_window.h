@@ -31,8 +31,8 @@ struct StartFlags {
     UiLanguage language = UiLanguage::English;
 };
 
-// Places in the window's creation where the handset, Skype, tray and answering-machine parts of the
-// program plug in, in the order they run. A place nobody has filled is skipped (and traced).
+// Places in the window's creation where the parts of the program plug in, in the order they run.
+// A place nobody has filled is skipped (the desktop's icon handles, for one, need no step here).
 enum class CreationStep {
     ClearPendingItems,
     LoadDeviceConfig,

@@ -20,6 +20,11 @@ public:
     virtual void stopDriverPlayer() = 0;
     // The manager wrote its settings: they are read again and pushed to the handset.
     virtual void reloadSettings() = 0;
+    // The window's creation reads the settings and prepares the telephone-line menu with its
+    // prompts; its destruction ends the menu.
+    virtual void loadSettings() = 0;
+    virtual void prepareLineMenu() = 0;
+    virtual void endLineMenu() = 0;
 };
 
 // What Skype's notification handling asks of the answering machine and the call recorder.
@@ -47,6 +52,9 @@ public:
     bool takeLineMenuDigit(std::uint8_t) override { return false; }
     void stopDriverPlayer() override {}
     void reloadSettings() override {}
+    void loadSettings() override {}
+    void prepareLineMenu() override {}
+    void endLineMenu() override {}
     bool usable() const override { return false; }
     void stopAnsweringAndRecording() override {}
     bool recorderIdle() const override { return true; }

@@ -22,6 +22,8 @@ public:
     // A handset came: the mixer takes its sound devices and sets its start-up levels, the sound
     // player opens them. The names are empty when the handset has no sound devices.
     virtual void useAudioDevices(const platform::AudioDeviceNames& names) = 0;
+    // The program ends: the sound device is closed.
+    virtual void closeSoundDevice() = 0;
 };
 
 // What Skype's notification handling asks of the sound player and the ringer.
@@ -57,6 +59,7 @@ public:
     std::optional<bool> recordingLineMute() override { return std::nullopt; }
     void releaseSoundPlayer() override {}
     void useAudioDevices(const platform::AudioDeviceNames&) override {}
+    void closeSoundDevice() override {}
     void setRingerVolume() override {}
     bool hasRingerDevice() const override { return false; }
     void playRingSound(const std::string&) override {}

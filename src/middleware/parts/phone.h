@@ -42,6 +42,8 @@ public:
     virtual void onManagerRequest(shared::ChangeCode code, platform::LParam argument) = 0;
     // Asks Skype for its calls, so that the call history the manager shows is current.
     virtual void queryCallHistory() = 0;
+    // The window's creation: the bookkeeping's list of pending items starts empty.
+    virtual void clearPendingItems() = 0;
 };
 
 // What Skype's notification handling asks of the phone's key-handling state.
@@ -74,6 +76,7 @@ public:
     void resetState() override {}
     void onManagerRequest(shared::ChangeCode, platform::LParam) override {}
     void queryCallHistory() override {}
+    void clearPendingItems() override {}
     bool browseIdle() const override { return true; }
     void setBrowseIdle() override {}
     void resetBrowsePositions() override {}

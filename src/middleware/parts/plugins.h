@@ -11,6 +11,9 @@ public:
     // A handset with a controller of this version is there; or it went away.
     virtual void devicePresent(std::uint16_t mcuVersion) = 0;
     virtual void deviceGone() = 0;
+    // Loaded at the window's creation, released at its destruction.
+    virtual void start() = 0;
+    virtual void stop() = 0;
 };
 
 // The desktop media player, paused while a call rings.
@@ -27,6 +30,8 @@ class QuietPlugins : public PluginsPort, public MediaPlayerPort {
 public:
     void devicePresent(std::uint16_t) override {}
     void deviceGone() override {}
+    void start() override {}
+    void stop() override {}
     bool playing() const override { return false; }
     void pause() override {}
     void play() override {}

@@ -48,7 +48,7 @@ protected:
                                          std::string locale = "en_US.UTF-8") {
         return std::make_unique<CManagerApp>(
             ManagerAppServices{instance_, audio_, settings_, [this](const QString& text) { warnings_.push_back(text); }},
-            ManagerStartContext{folder_.path(), std::move(arguments), std::move(locale), TraceSink(trace_, traceOut_)});
+            ManagerStartContext{folder_.path(), std::move(arguments), std::move(locale), shared::Trace("KolmVMail", trace_, traceOut_)});
     }
     void writeSetting(std::string_view section, std::string_view key, std::string_view value) {
         ASSERT_TRUE(files_.writeText(settingsFile(), section, key, value));

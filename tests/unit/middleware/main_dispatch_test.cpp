@@ -53,6 +53,7 @@ public:
     MOCK_METHOD(void, resetState, (), (override));
     MOCK_METHOD(void, onManagerRequest, (shared::ChangeCode, platform::LParam), (override));
     MOCK_METHOD(void, queryCallHistory, (), (override));
+    MOCK_METHOD(void, clearPendingItems, (), (override));
 };
 
 class MockAnsweringMachine : public AnsweringMachinePort {
@@ -63,6 +64,9 @@ public:
     MOCK_METHOD(bool, takeLineMenuDigit, (std::uint8_t), (override));
     MOCK_METHOD(void, stopDriverPlayer, (), (override));
     MOCK_METHOD(void, reloadSettings, (), (override));
+    MOCK_METHOD(void, loadSettings, (), (override));
+    MOCK_METHOD(void, prepareLineMenu, (), (override));
+    MOCK_METHOD(void, endLineMenu, (), (override));
 };
 
 class MockManagerLink : public ManagerLinkPort {
@@ -72,14 +76,9 @@ public:
 };
 
 // The handset mixer's recording-line mute as a test sets it; nothing while there is no mixer.
-class FakeAudio final : public AudioPort {
+class FakeAudio final : public QuietAudio {
 public:
-    void pushAudioDevicesToSkype() override {}
-    void closeHandsetMixer() override {}
-    void volumeKeys(int) override {}
     std::optional<bool> recordingLineMute() override { return mute; }
-    void releaseSoundPlayer() override {}
-    void useAudioDevices(const platform::AudioDeviceNames&) override {}
     std::optional<bool> mute;
 };
 

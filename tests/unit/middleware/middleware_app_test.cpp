@@ -1,4 +1,4 @@
-#include "core/middleware_app.h"
+#include "program/middleware_app.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +136,8 @@ TEST_F(MiddlewareAppTest, ShortcutStartAsksItsOwnWindowToOpenTheManager) {
     app->window()->setActivateHandler([&](platform::WParam w) { activations.push_back(w); });
     time_.runPending();
     EXPECT_EQ(activations, std::vector<platform::WParam>{1});
+    // Skype gets a while to show up before the program starts it.
+    EXPECT_EQ(program.loop.timerPeriod(main_timer::kSkypeLaunch), platform::Milliseconds{5000});
 }
 
 TEST_F(MiddlewareAppTest, OneShotActionsRunAndEndWithoutAWindow) {

@@ -177,7 +177,7 @@ TEST_F(SkypeSessionTest, ManagerRequestsBecomeSkypeCommands) {
         if (!c.commands.empty() && sent.size() > c.commands.size()) sent.resize(c.commands.size());
         EXPECT_EQ(sent, c.commands) << static_cast<int>(c.code);
     }
-    // Requests for parts that are not built yet are left to them.
+    // Requests that are the phone's are left to it.
     EXPECT_FALSE(session_->onManagerRequest(ChangeCode::kMakeCall, 0));
 }
 

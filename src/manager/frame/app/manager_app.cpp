@@ -33,11 +33,11 @@ CManagerApp::StartResult CManagerApp::InitInstance() {
     switch (services_.instance.claim()) {
     case SingleInstance::Claim::Owner: break;
     case SingleInstance::Claim::HeldByAnother:
-        trace().milestone(services_.instance.activateOwner() ? "already running: asked it to show itself"
+        trace().line(services_.instance.activateOwner() ? "already running: asked it to show itself"
                                                              : "already running: it did not answer");
         return StartResult::SecondInstance;
     case SingleInstance::Claim::Unavailable:
-        trace().milestone("no session bus: running without the single-instance check");
+        trace().line("no session bus: running without the single-instance check");
         break;
     }
     if (!options_.fromMiddleware) return StartResult::NotStartedByMiddleware;
@@ -46,22 +46,22 @@ CManagerApp::StartResult CManagerApp::InitInstance() {
     skinFolder_ = config_.skinFolder();
     readProductVariant();
 
-    trace().milestone("Get String Resource!");
+    trace().line("Get String Resource!");
     if (!LoadLanguageStrings(config_.languageIndex().value_or(-1))) {
         if (services_.showWarning) services_.showWarning(FromUtf8(kLanguageFailureText));
         return StartResult::LanguageFailed;
     }
     chooseHelpFolder();
 
-    trace().milestone("Get Play Device!");
+    trace().line("Get Play Device!");
     ResolvePlaybackDevice();
     hasVoicemail_ = services_.settings.hasVoicemail();
 
-    trace().milestone("Create Font!");
+    trace().line("Create Font!");
     largeFont_ = {fontFace_, kLargeFontHeight};
     smallFont_ = {fontFace_, kSmallFontHeight};
 
-    trace().milestone("Start UI!");
+    trace().line("Start UI!");
     settingsOnly_ = options_.settingsOnly;
     return StartResult::Run;
 }

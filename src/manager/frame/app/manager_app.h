@@ -16,7 +16,7 @@
 #include "frame/app/manager_settings_access.h"
 #include "frame/app/single_instance.h"
 #include "frame/app/start_options.h"
-#include "frame/app/trace_sink.h"
+#include "shared/trace.h"
 #include "frame/app/ui_language.h"
 #include "platform/audio_devices.h"
 
@@ -36,7 +36,7 @@ struct ManagerStartContext {
     std::filesystem::path installFolder;
     std::vector<std::string> arguments;  // without the program name
     std::string locale;                  // the user's locale for messages, e.g. "zh_TW.UTF-8"
-    TraceSink trace;
+    shared::Trace trace;
 };
 
 // The manager's application object: one per run, owned by main() and handed to the main window and
@@ -118,7 +118,7 @@ public:
     const FontSpec& largeFont() const { return largeFont_; }
     const QString& fontFace() const { return fontFace_; }
 
-    const TraceSink& trace() const { return context_.trace; }
+    const shared::Trace& trace() const { return context_.trace; }
 
 private:
     void readProductVariant();

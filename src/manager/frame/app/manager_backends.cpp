@@ -29,7 +29,7 @@ ManagerAppServices ManagerBackends::services() { return {instance_, audio_, sett
 ManagerStartContext ManagerBackends::context() const {
     const bool trace = ParseStartOptions(arguments_).trace || Environment("KOLM_TRACE") == "1";
     return {installFolder_, arguments_, platform::linux_backend::UserLocaleFromEnvironment(Environment),
-            TraceSink(trace, traceOut_)};
+            shared::Trace("KolmVMail", trace, traceOut_)};
 }
 
 void ShowStartWarning(const QString& text) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/middleware_app.h"
+#include "program/middleware_app.h"
 #include "linux/backend_choice.h"
 #include "linux/dbus_desktop_bus.h"
 #include "linux/dbus_skype_automation.h"
@@ -71,17 +71,11 @@ int main(int argc, char** argv) {
 
     kolm::middleware::MiddlewareApp app(
         {loop, bus, system,
-         {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits}, tray, dialogs, skypeWindows,
+         {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits, handsetBackends->monitor.get()}, tray,
+          dialogs, skypeWindows,
           kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))}},
         commandLine, installFolder, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
-
-    // Handsets plugged in and pulled out reach the window's dispatch.
-    if (kolm::middleware::Switchboard* switchboard = app.switchboard(); switchboard && handsetBackends->monitor) {
-        handsetBackends->monitor->start([switchboard](const kolm::platform::DeviceInterfaceEvent& event) {
-            switchboard->dispatch().onDeviceInterface(event);
-        });
-    }
 
     // A stop asked by the session closes the window like the tray's Exit does.
     backend::TerminationSignals termination(loop, kolm::platform::msg::kClose);

@@ -2,18 +2,18 @@
 
 #include <filesystem>
 
-#include "handset_stack.h"
-#include "main_dispatch.h"
-#include "main_window.h"
-#include "manager_link.h"
+#include "core/handset_stack.h"
+#include "core/main_dispatch.h"
+#include "core/main_window.h"
+#include "core/manager_link.h"
 #include "parts/answering_machine.h"
 #include "parts/audio.h"
 #include "parts/plugins.h"
 #include "parts/system_actions.h"
 #include "platform/skype_automation.h"
 #include "skype/skype_session.h"
-#include "status_refresh.h"
-#include "tray_controller.h"
+#include "core/status_refresh.h"
+#include "core/tray_controller.h"
 
 namespace kolm::middleware {
 

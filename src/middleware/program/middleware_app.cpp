@@ -1,7 +1,7 @@
-#include "middleware_app.h"
+#include "program/middleware_app.h"
 
 #include "platform/system_services.h"
-#include "window_messages.h"
+#include "core/window_messages.h"
 
 namespace kolm::middleware {
 
@@ -18,7 +18,7 @@ MiddlewareApp::MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLin
       out_(out),
       err_(err),
       settings_(std::move(installFolder)),
-      context_{platform.loop, platform.bus, platform.system, settings_, Trace(commandLine_.trace, err)} {}
+      context_{platform.loop, platform.bus, platform.system, settings_, Trace("middleware", commandLine_.trace, err)} {}
 
 MiddlewareApp::~MiddlewareApp() = default;
 

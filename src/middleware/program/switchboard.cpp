@@ -1,7 +1,7 @@
-#include "switchboard.h"
+#include "program/switchboard.h"
 
 #include "shared/message_codes.h"
-#include "window_messages.h"
+#include "core/window_messages.h"
 
 namespace kolm::middleware {
 
@@ -28,12 +28,30 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
 
 void Switchboard::prepare() {
     handset_.install(window_);
+    window_.setCreationHook(CreationStep::ClearPendingItems, [this] { phone_.clearPendingItems(); });
+    window_.setCreationHook(CreationStep::LoadAnsweringMachineSettings, [this] { answeringMachine_.loadSettings(); });
+    window_.setCreationHook(CreationStep::LoadVoiceModesAndLineMenu, [this] { answeringMachine_.prepareLineMenu(); });
     window_.setCreationHook(CreationStep::AddTrayIcon, [this] { tray_.addIcon(); });
+    window_.setCreationHook(CreationStep::RequestDeviceNotifications, [this] {
+        if (platform::DeviceMonitor* monitor = platform_.handset.monitor) {
+            monitor->start([this](const platform::DeviceInterfaceEvent& event) { dispatch_.onDeviceInterface(event); });
+        }
+    });
+    window_.setCreationHook(CreationStep::StartPlugins, [this] { plugins_.start(); });
     window_.setCreationHook(CreationStep::StartSkypeDiscovery, [this] { startSkypeLink(); });
+    window_.setCreationHook(CreationStep::StartSkypeLaunchTimer, [this] { dispatch_.startSkypeLaunchTimer(); });
     window_.setDestroyHook(DestroyStep::StopSkypeLink, [this] { skype_.stop(); });
     window_.setDestroyHook(DestroyStep::CloseNoticeDialog, [this] { tray_.closeNoticeDialog(); });
+    window_.setDestroyHook(DestroyStep::RestorePowerScheme, [this] { systemActions_.restorePowerScheme(); });
     window_.setDestroyHook(DestroyStep::CloseManager, [this] { managerLink_.OpenManager(false); });
+    window_.setDestroyHook(DestroyStep::StopDriverPlayer, [this] { answeringMachine_.stopDriverPlayer(); });
+    window_.setDestroyHook(DestroyStep::EndLineMenu, [this] { answeringMachine_.endLineMenu(); });
+    window_.setDestroyHook(DestroyStep::CloseSoundDevice, [this] { audio_.closeSoundDevice(); });
     window_.setDestroyHook(DestroyStep::RemoveTrayIcon, [this] { tray_.removeIcon(); });
+    window_.setDestroyHook(DestroyStep::RemoveDeviceNotifications, [this] {
+        if (platform::DeviceMonitor* monitor = platform_.handset.monitor) monitor->stop();
+    });
+    window_.setDestroyHook(DestroyStep::StopPlugins, [this] { plugins_.stop(); });
 }
 
 void Switchboard::install() {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <ostream>
 
-#include "command_line.h"
-#include "handset_stack.h"
-#include "switchboard.h"
-#include "main_window.h"
-#include "settings_file.h"
+#include "core/command_line.h"
+#include "core/handset_stack.h"
+#include "program/switchboard.h"
+#include "core/main_window.h"
+#include "core/settings_file.h"
 
 namespace kolm::middleware {
 
