@@ -23,6 +23,7 @@ HandsetStack::HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends
 
 HandsetStack::~HandsetStack() {
     if (buzzerStarted_) device_.stopBuzzerThread();
+    output_.dropQueue();
     device_.close();
 }
 
@@ -40,7 +41,7 @@ void HandsetStack::install(MainWindow& window) {
         if (buzzerStarted_) device_.stopBuzzerThread();
         buzzerStarted_ = false;
     });
-    window.setDestroyHook(DestroyStep::CloseHandset, [this] { device_.close(); });
+    window.setDestroyHook(DestroyStep::CloseHandset, [this] { closeHandset(); });
 }
 
 void HandsetStack::loadConfig() {
@@ -51,6 +52,8 @@ void HandsetStack::loadConfig() {
 }
 
 void HandsetStack::openHandset() {
+    // The opener closes the handset first; what waited for it is not for the one it opens.
+    output_.dropQueue();
     if (opener_.openHandset(config_)) {
         trace_.line("handset " + platform::UsbIdText({device_.vendorId(), device_.productId()}) + " opened, " +
                     (device_.hostScanning() ? "keypad scanned by the host"
@@ -71,10 +74,14 @@ void HandsetStack::useAudioDevices(const platform::AudioDeviceNames& names) {
 }
 
 void HandsetStack::tellHandsetProgramEnds() {
-    // Back to the idle screen, Skype disconnected, the line-dial mode off.
+    // Back to the idle screen, Skype disconnected, the line-dial mode off. What still waits would be
+    // replaced by the idle screen at once, so it goes; these three are written before the program
+    // goes on to close the handset.
+    output_.dropQueue();
     output_.sendMcuItem(item::kStartScreen, 0);
     output_.sendMcuItem(item::kConnectionState, kConnectionDisconnected);
     output_.sendMcuItem(item::kLineDialMode, 0);
+    output_.flush();
 }
 
 void HandsetStack::findDriverInterface() {

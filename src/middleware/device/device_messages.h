@@ -32,6 +32,8 @@ constexpr platform::MessageId kMcuDigit = 2824;
 namespace device_timer {
 // Blinks the mute LED while the shown mute is on.
 constexpr std::uint32_t kMuteBlink = 1575;
+// Paces the reports of the handset's output queue (one-shot, restarted for each wait).
+constexpr std::uint32_t kOutputPacing = 1577;
 // Switches the volume LEDs back on after a volume key turned them off.
 constexpr std::uint32_t kVolumeLeds = 2070;
 }  // namespace device_timer
