@@ -67,6 +67,8 @@ constexpr std::uint32_t kReopenHandset = 2096;
 namespace device_timer {
 // Blinks the mute LED while the shown mute is on.
 constexpr std::uint32_t kMuteBlink = 1575;
+// Paces the reports of the handset's output queue (one-shot, restarted for each wait).
+constexpr std::uint32_t kOutputPacing = 1577;
 // Switches the volume LEDs back on after a volume key turned them off.
 constexpr std::uint32_t kVolumeLeds = 2070;
 // One second after each open: too many key events by then mean a wrong scan mode.
@@ -104,7 +106,7 @@ inline constexpr std::array kWindowMessageIds{
 };
 inline constexpr std::array kWindowTimerIds{
     main_timer::kSkypeAttachRetry, main_timer::kSkypeLaunch,     main_timer::kOpenManager,
-    main_timer::kReopenHandset,    device_timer::kMuteBlink,     device_timer::kVolumeLeds,
+    main_timer::kReopenHandset,    device_timer::kMuteBlink,     device_timer::kOutputPacing, device_timer::kVolumeLeds,
     device_timer::kScanModeCheck,  device_timer::kDriverInterfaceRetry, skype_timer::kCallingLed,
     skype_timer::kCallStateLed,    skype_timer::kAnsweringMachineRing,  skype_timer::kDialGuard,
     skype_timer::kSettingsCommit,

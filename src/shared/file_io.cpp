@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 namespace kolm::shared::file_io {
@@ -143,15 +144,33 @@ ReadResult ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes
     return result;
 }
 
-ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& lockFile)
+ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& lockFile, std::chrono::milliseconds timeout)
     : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, kOwnerOnlyMode)) {
     if (fd_ < 0) {
         return;
     }
+    // Short pauses first (another writer holds the lock for a rewrite of a few milliseconds), then
+    // longer ones, up to the deadline.
+    constexpr std::chrono::milliseconds kLongestPause{20};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::chrono::milliseconds pause{1};
     int rc = 0;
-    do {
-        rc = ::flock(fd_, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
+    for (;;) {
+        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+        if (rc == 0 || (errno != EWOULDBLOCK && errno != EINTR)) {
+            break;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, kLongestPause);
+    }
     if (rc != 0) {
         ::close(fd_);
         fd_ = -1;

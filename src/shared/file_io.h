@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -50,10 +51,15 @@ struct ReadResult {
 ReadResult ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes);
 
 // Holds an exclusive advisory lock (flock) on a lock file that is created when missing and never
-// replaced, so that every writer of the guarded file queues on the same inode.
+// replaced, so that every writer of the guarded file queues on the same inode. The lock is tried
+// again and again (a few milliseconds apart) until `timeout` has passed, so that a program that
+// holds it for good cannot hang its other users: then locked() is false.
 class ExclusiveFileLock {
 public:
-    explicit ExclusiveFileLock(const std::filesystem::path& lockFile);
+    static constexpr std::chrono::milliseconds kDefaultTimeout{2000};
+
+    explicit ExclusiveFileLock(const std::filesystem::path& lockFile,
+                               std::chrono::milliseconds timeout = kDefaultTimeout);
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;
     ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;

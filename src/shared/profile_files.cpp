@@ -99,7 +99,7 @@ bool ProfileFiles::apply(const std::filesystem::path& file, std::span<const IniC
     if (!std::all_of(changes.begin(), changes.end(), IsWritableChange)) {
         return false;
     }
-    const file_io::ExclusiveFileLock lock(LockFileOf(file));
+    const file_io::ExclusiveFileLock lock(LockFileOf(file), lockTimeout_);
     if (!lock.locked()) {
         return false;
     }

@@ -26,6 +26,7 @@ void HandsetStack::connect(Neighbours parts) {
 
 HandsetStack::~HandsetStack() {
     if (buzzerStarted_) device_.stopBuzzerThread();
+    output_.dropQueue();
     device_.close();
 }
 
@@ -43,7 +44,7 @@ void HandsetStack::install(MainWindow& window) {
         if (buzzerStarted_) device_.stopBuzzerThread();
         buzzerStarted_ = false;
     });
-    window.setDestroyHook(DestroyStep::CloseHandset, [this] { device_.close(); });
+    window.setDestroyHook(DestroyStep::CloseHandset, [this] { closeHandset(); });
 }
 
 void HandsetStack::loadConfig() {
@@ -55,6 +56,8 @@ void HandsetStack::loadConfig() {
 
 void HandsetStack::openHandset() {
     if (!opener_) return;
+    // The opener closes the handset first; what waited for it is not for the one it opens.
+    output_.dropQueue();
     const bool opened = opener_->openHandset(config_);
     if (const auto& names = opener_->audioDevices(); !names.playback.empty()) {
         trace_.line("handset sound devices: " + names.playback + ", " + names.recording);
@@ -83,10 +86,14 @@ void HandsetStack::setBuzzer(bool on) {
 }
 
 void HandsetStack::tellHandsetProgramEnds() {
-    // Back to the idle screen, Skype disconnected, the line-dial mode off.
+    // Back to the idle screen, Skype disconnected, the line-dial mode off. What still waits would be
+    // replaced by the idle screen at once, so it goes; these three are written before the program
+    // goes on to close the handset.
+    output_.dropQueue();
     output_.sendMcuItem(item::kStartScreen, 0);
     output_.sendMcuItem(item::kConnectionState, kConnectionDisconnected);
     output_.sendMcuItem(item::kLineDialMode, 0);
+    output_.flush();
 }
 
 void HandsetStack::findDriverInterface() {

@@ -59,9 +59,13 @@ public:
     const DeviceConfig& config() const override { return config_; }
     bool isOpen() const override { return device_.isOpen(); }
     void signalBuzzer() override { device_.signalBuzzer(); }
-    void closeHandset() override { device_.close(); }
+    void closeHandset() override {
+        output_.dropQueue();
+        device_.close();
+    }
     void openHandset(ScanMode mode) override;
     void onMuteBlinkTimer() override { output_.onMuteBlinkTimer(); }
+    void onOutputPacingTimer() override { output_.onPacingTimer(); }
     // The display text cache belongs to the phone's state machine.
     void clearCachedDisplayText() override {}
     void sendMcuItem(std::uint8_t item, std::uint8_t value) override { output_.sendMcuItem(item, value); }

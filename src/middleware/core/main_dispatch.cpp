@@ -367,6 +367,9 @@ bool MainDispatch::onTimer(std::uint32_t id) {
     case device_timer::kMuteBlink:
         handset_.onMuteBlinkTimer();
         return true;
+    case device_timer::kOutputPacing:
+        handset_.onOutputPacingTimer();
+        return true;
     case device_timer::kDriverInterfaceRetry:
         loop_.killTimer(id);
         handset_.retryDriverInterface();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "device/device_messages.h"
+#include "device/display_items.h"
 #include "device/mcu_text_encoding.h"
 
 namespace kolm::middleware {
@@ -26,6 +28,38 @@ constexpr platform::Milliseconds kVolMutingBlink = 500ms;
 
 std::uint8_t LowByte(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
+// Keys of the display states: a newer output with the same key supersedes a waiting one.
+constexpr std::uint32_t kTextStateKeys = 0x100;       // | text item
+constexpr std::uint32_t kIndicatorStateKeys = 0x200;  // | indicator pair
+constexpr std::uint32_t kGpioStateKey = 0x300;
+// Items whose latest value alone matters. Item 15 carries four indicators, one pair of values each
+// (1/2 mute, 3/4 missed calls, 5/6 held calls, 7/8 conference, 9/10 ...): each pair is its own state.
+constexpr std::array<std::uint8_t, 7> kStateItems = {item::kBrightness,     item::kConnectionState,
+                                                     item::kEntrySpeedCode, item::kEntryStatus,
+                                                     item::kLineDialMode,   item::kEntrySpeedDial,
+                                                     item::kDisableGbPstn};
+
+std::optional<std::uint32_t> ItemStateKey(std::uint8_t item, std::uint8_t value) {
+    if (item == item::kIndicator) return kIndicatorStateKeys | static_cast<std::uint32_t>((value + 1) / 2);
+    if (std::find(kStateItems.begin(), kStateItems.end(), item) != kStateItems.end()) return item;
+    return std::nullopt;
+}
+
+// The reports of a text (bytes 3 and 4): its bytes in pairs, a terminator carrying the odd byte out
+// (if any), the checksum (the sum of all bytes, mod 256).
+std::vector<std::pair<std::uint8_t, std::uint8_t>> TextReports(std::string_view bytes) {
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> reports;
+    const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    std::uint8_t checksum = 0;
+    for (const char c : bytes) checksum = static_cast<std::uint8_t>(checksum + static_cast<std::uint8_t>(c));
+    const std::size_t pairs = bytes.size() / 2;
+    reports.reserve(pairs + 2);
+    for (std::size_t i = 0; i < pairs; ++i) reports.emplace_back(byteAt(2 * i), byteAt(2 * i + 1));
+    reports.emplace_back(bytes.size() % 2 != 0 ? byteAt(bytes.size() - 1) : 0, 0);
+    reports.emplace_back(checksum, 0);
+    return reports;
+}
+
 }  // namespace
 
 PhoneOutput::PhoneOutput(ReportWriter& writer, platform::EventLoop& window, const DeviceConfig& config,
@@ -42,7 +76,9 @@ void PhoneOutput::sendMcuItem(std::uint8_t item, std::uint8_t value) {
         plugin_->forward(code, value, {});
         return;
     }
-    sendPacedCommand(code, value);
+    Output output(Output::Kind::Command, kMcuCommand, code, value);
+    output.stateKey = ItemStateKey(item, value);
+    enqueue(std::move(output));
 }
 
 void PhoneOutput::updateTextEcho(std::uint8_t item) {
@@ -61,49 +97,130 @@ void PhoneOutput::sendMcuText(std::string_view utf8, std::uint8_t item) {
     if (item == kEndTextItem && config_.onlyEndCode) item = kOnlyEndTextItem;
     const auto code = static_cast<std::uint8_t>(item | kMcuItemBit);
     if (!pluginActive()) {
-        window_.wait(platform::Milliseconds(config_.mcuCodeInterval));
         const std::string_view encoding = config_.sendUnicodeToMcu ? kMcuUnicodeEncoding
                                                                    : std::string_view(config_.mcuCodePage);
-        sendString(code, EncodeMcuText(utf8, encoding));
+        Output output(Output::Kind::Text, kMcuCommand, code);
+        output.text = TextReports(EncodeMcuText(utf8, encoding));
+        output.stateKey = kTextStateKeys | item;
+        enqueue(std::move(output));
     }
     if (plugin_ != nullptr) plugin_->forward(code, 0, utf8);
 }
 
-void PhoneOutput::sendString(std::uint8_t code, std::string_view bytes) {
-    const platform::Milliseconds interval(config_.mcuStringInterval);
-    auto send = [&](std::uint8_t first, std::uint8_t second) {
-        write(kMcuCommand, code, first, second);
-        window_.wait(interval);
-    };
-    auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-
-    std::uint8_t checksum = 0;
-    for (const char c : bytes) checksum = static_cast<std::uint8_t>(checksum + static_cast<std::uint8_t>(c));
-
-    const std::size_t pairs = bytes.size() / 2;
-    for (std::size_t i = 0; i < pairs; ++i) send(byteAt(2 * i), byteAt(2 * i + 1));
-    // The terminator carries the odd byte out, if any.
-    send(bytes.size() % 2 != 0 ? byteAt(bytes.size() - 1) : 0, 0);
-    send(checksum, 0);
-}
-
 void PhoneOutput::sendMcuByte(std::uint8_t value) {
     if (!mcuMode() || displayPaused()) return;
-    if (!pluginActive()) sendPacedCommand(kMcuByteCode, value);
+    if (!pluginActive()) {
+        enqueue(Output(Output::Kind::Command, kMcuCommand, kMcuByteCode, value));
+    }
     if (plugin_ != nullptr) plugin_->forward(kMcuByteCode, value, {});
 }
 
-void PhoneOutput::sendMcuQuery() { write(kMcuCommand, kMcuQueryCode, 0, 0); }
-
-void PhoneOutput::sendPacedCommand(std::uint8_t code, std::uint8_t value) {
-    // No handset: nothing to pace for.
-    if (!writer_.isOpen()) return;
-    window_.wait(platform::Milliseconds(config_.mcuCodeInterval));
-    write(kMcuCommand, code, value, 0);
-}
+void PhoneOutput::sendMcuQuery() { enqueue(Output(Output::Kind::Unpaced, kMcuCommand, kMcuQueryCode)); }
 
 void PhoneOutput::writeOutputs(std::uint16_t value, std::uint16_t mask) {
-    write(kGpioWriteCommand, LowByte(value), LowByte(mask), 0);
+    Output output(Output::Kind::Unpaced, kGpioWriteCommand, LowByte(value), LowByte(mask));
+    output.stateKey = kGpioStateKey;
+    enqueue(std::move(output));
+}
+
+// The queue.
+
+void PhoneOutput::enqueue(Output output) {
+    // No handset: nothing to write or to pace for.
+    if (!writer_.isOpen()) return;
+    // A text already begun stays: its reports must not be cut or interleaved.
+    const Output* begun = !queue_.empty() && queue_.front().sent > 0 ? &queue_.front() : nullptr;
+    const auto waiting = [begun](const Output& queued) { return &queued != begun; };
+    if (output.stateKey) {
+        std::erase_if(queue_, [&](const Output& queued) { return waiting(queued) && queued.stateKey == output.stateKey; });
+    }
+    if (queue_.size() >= kMaxQueued) {
+        auto victim = std::find_if(queue_.begin(), queue_.end(),
+                                   [&](const Output& queued) { return waiting(queued) && !queued.stateKey; });
+        if (victim == queue_.end()) victim = std::find_if(queue_.begin(), queue_.end(), waiting);
+        if (victim != queue_.end()) queue_.erase(victim);
+    }
+    queue_.push_back(std::move(output));
+    pump(/*blocking=*/false);
+}
+
+void PhoneOutput::onPacingTimer() {
+    window_.killTimer(device_timer::kOutputPacing);
+    if (wait_ == Wait::BeforeCommand) commandWaitDone_ = true;
+    wait_ = Wait::None;
+    pump(/*blocking=*/false);
+}
+
+void PhoneOutput::startWait(Wait wait, platform::Milliseconds duration, bool blocking) {
+    if (duration.count() > 0) {
+        if (!blocking) {
+            wait_ = wait;
+            window_.setTimer(device_timer::kOutputPacing, duration);
+            return;
+        }
+        window_.wait(duration);
+    }
+    if (wait == Wait::BeforeCommand) commandWaitDone_ = true;
+}
+
+void PhoneOutput::pump(bool blocking) {
+    while (wait_ == Wait::None && !queue_.empty()) {
+        // The handset went away: what waits is for a display that is gone.
+        if (!writer_.isOpen()) {
+            queue_.clear();
+            commandWaitDone_ = false;
+            return;
+        }
+        Output& head = queue_.front();
+        if (head.kind == Output::Kind::Unpaced) {
+            write(head.command, head.b2, head.b3, head.b4);
+            queue_.pop_front();
+            continue;
+        }
+        if (!commandWaitDone_) {
+            startWait(Wait::BeforeCommand, platform::Milliseconds(config_.mcuCodeInterval), blocking);
+            continue;
+        }
+        if (head.kind == Output::Kind::Command) {
+            write(head.command, head.b2, head.b3, head.b4);
+            queue_.pop_front();
+            commandWaitDone_ = false;
+            continue;
+        }
+        const auto [first, second] = head.text[head.sent++];
+        write(head.command, head.b2, first, second);
+        if (head.sent == head.text.size()) {
+            queue_.pop_front();
+            commandWaitDone_ = false;
+        }
+        startWait(Wait::AfterReport, platform::Milliseconds(config_.mcuStringInterval), blocking);
+    }
+}
+
+void PhoneOutput::flush() {
+    if (wait_ != Wait::None) {
+        // The wait under way ends now; it is taken again in full on the window thread.
+        window_.killTimer(device_timer::kOutputPacing);
+        const Wait pending = std::exchange(wait_, Wait::None);
+        startWait(pending, platform::Milliseconds(pending == Wait::BeforeCommand ? config_.mcuCodeInterval
+                                                                                   : config_.mcuStringInterval),
+                  /*blocking=*/true);
+    }
+    pump(/*blocking=*/true);
+}
+
+void PhoneOutput::dropQueue() {
+    // A text under way is finished, so that the controller does not wait inside a transfer.
+    if (!queue_.empty() && queue_.front().sent > 0) {
+        Output text = std::move(queue_.front());
+        queue_.clear();
+        queue_.push_back(std::move(text));
+        flush();
+    }
+    window_.killTimer(device_timer::kOutputPacing);
+    queue_.clear();
+    wait_ = Wait::None;
+    commandWaitDone_ = false;
 }
 
 std::uint16_t PhoneOutput::maskOf(int ledAction) const {

@@ -22,6 +22,8 @@ public:
     virtual void openHandset(ScanMode mode) = 0;
     virtual void setVolumeLeds(bool on) = 0;
     virtual void onMuteBlinkTimer() = 0;
+    // The pacing timer of the handset's output queue.
+    virtual void onOutputPacingTimer() = 0;
     // Forgets the text last shown on the display, so that the next one is sent in full.
     virtual void clearCachedDisplayText() = 0;
     virtual void sendMcuItem(std::uint8_t item, std::uint8_t value) = 0;

@@ -39,6 +39,7 @@ public:
 
     // Nothing when no server answered both lists in time.
     std::optional<PulseDeviceList> list() const;
+    std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
     std::string server_;

@@ -51,7 +51,16 @@ public:
     static constexpr std::size_t kMaxUsbEntries = 4096;
     static constexpr std::size_t kMaxSoundCards = 256;
 
-    explicit UdevUsbLookup(PulseDeviceQuery soundServer = PulseDeviceQuery()) : soundServer_(std::move(soundServer)) {}
+    // The sound server is asked on the window thread while the handset opens, and only when the
+    // handset has a sound card. A running server answers in a few milliseconds and a missing one is
+    // refused at once; this bound is for a server that hangs, which leaves the handset without
+    // sound-device names (as a server that is not there does) instead of stopping the window longer.
+    static constexpr std::chrono::milliseconds kSoundServerTimeout{500};
+
+    explicit UdevUsbLookup(PulseDeviceQuery soundServer = PulseDeviceQuery({}, kSoundServerTimeout))
+        : soundServer_(std::move(soundServer)) {}
+
+    std::chrono::milliseconds soundServerTimeout() const { return soundServer_.timeout(); }
 
     std::vector<UsbAudioDevice> listUsbDevices() override;
     std::optional<AudioDeviceNames> findAudioDeviceNames(std::string_view idText) override;

@@ -38,6 +38,9 @@ protected:
 
         loop_.setWindowProc([this](const Message& message) {
             received_.push_back(message);
+            if (message.id == platform::msg::kTimer && message.wParam == device_timer::kOutputPacing) {
+                output_.onPacingTimer();
+            }
             return 0;
         });
         device_.configure(config_);
@@ -122,6 +125,8 @@ TEST_F(HandsetRoundTripTest, TextsAndItemsAppearOnTheDisplayAtTheControllersPace
     output_.sendMcuText("Orvane Pavrin", 23);
     output_.sendMcuText("Caf\xC3\xA9", 24);  // "Café": shown through the display's code page
     output_.sendMcuItem(25, 1);
+    // The output waits on the window's timer; the loop runs until it is done.
+    for (int guard = 0; output_.outputPending() && guard < 10'000; ++guard) time_.advance(Milliseconds(1));
 
     const auto& display = handset_->display();
     ASSERT_TRUE(display.text(23).has_value());

@@ -86,9 +86,20 @@ protected:
     PhoneOutputTest() {
         loop_.setWindowProc([this](const platform::Message& m) {
             if (m.id == platform::msg::kTimer && m.wParam == device_timer::kMuteBlink) output_.onMuteBlinkTimer();
+            if (m.id == platform::msg::kTimer && m.wParam == device_timer::kOutputPacing) output_.onPacingTimer();
+            if (m.id == kProbe) probesHandled.push_back(writer_.elapsed());
             return 0;
         });
     }
+
+    // Runs the loop (virtual time, a millisecond at a time) until the output queue is done.
+    void drain() {
+        for (int guard = 0; output_.outputPending() && guard < 1'000'000; ++guard) time_.advance(1ms);
+        ASSERT_FALSE(output_.outputPending());
+    }
+
+    static constexpr platform::MessageId kProbe = 0x8123;
+    std::vector<Milliseconds> probesHandled;
 
     const std::vector<Report>& reports() const { return writer_.reports; }
 
@@ -117,6 +128,7 @@ TEST_F(PhoneOutputTest, TextIsSentAsPairsTerminatorAndChecksumWithPacing) {
         writer_.times.clear();
         const Milliseconds start = writer_.elapsed();
         output_.sendMcuText(c.text, kLine1);
+        drain();
         EXPECT_THAT(reports(), ElementsAreArray(c.expected));
         // 100 ms before the command, then 5 ms after each report.
         ASSERT_FALSE(writer_.times.empty());
@@ -128,9 +140,11 @@ TEST_F(PhoneOutputTest, TextIsSentAsPairsTerminatorAndChecksumWithPacing) {
 TEST_F(PhoneOutputTest, ItemIsOneCommandAfterTheCommandInterval) {
     config_.mcuCodeInterval = 40;
     output_.sendMcuItem(15, 2);
+    drain();
     EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x8F, 0x02, 0x00}));
     EXPECT_THAT(writer_.times, ElementsAre(40ms));
     output_.sendMcuByte(0x33);
+    drain();
     EXPECT_THAT(reports().back(), (Report{0x40, 0x90, 0x33, 0x00}));
 }
 
@@ -140,6 +154,7 @@ TEST_F(PhoneOutputTest, BuzzerBitIsInEveryReport) {
     output_.sendMcuText("AB", kLine1);
     output_.sendMcuQuery();
     output_.writeOutputs(0x05, 0x0F);
+    drain();
     ASSERT_EQ(reports().size(), 6u);
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(reports()[i][0], 0x60) << "report " << i;
     EXPECT_EQ(reports()[4], (Report{0x60, 0x9F, 0, 0}));
@@ -149,13 +164,16 @@ TEST_F(PhoneOutputTest, BuzzerBitIsInEveryReport) {
 TEST_F(PhoneOutputTest, TextIsUtf16WhenTheHandsetTakesUnicode) {
     config_.sendUnicodeToMcu = true;
     output_.sendMcuText("A\xC3\xA9", kLine1);  // "Aé"
+    drain();
     EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 0x41, 0x00}, Report{0x40, 0x97, 0xE9, 0x00},
                                        Report{0x40, 0x97, 0x00, 0x00}, Report{0x40, 0x97, 0x2A, 0x00}));
 }
 
 TEST_F(PhoneOutputTest, TextIsConvertedToTheDisplayCodePage) {
     output_.sendMcuText("\xC3\xA9\xE2\x82\xAC", kLine1);  // "é€"
+    drain();  // a newer text of the same item would replace a waiting one
     output_.sendMcuText("\xE4\xB8\xAD", kLine1);          // "中" is not in Windows-1252
+    drain();
     EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 0xE9, 0x80}, Report{0x40, 0x97, 0x00, 0x00},
                                        Report{0x40, 0x97, 0x69, 0x00}, Report{0x40, 0x97, 0x3F, 0x00},
                                        Report{0x40, 0x97, 0x3F, 0x00}));
@@ -209,6 +227,7 @@ TEST_F(PhoneOutputTest, HighItemsAreKeptFromEarlyControllers) {
         writer_.reports.clear();
         output_.setMcuDescriptor(c.mcu);
         output_.sendMcuItem(c.item, 1);
+        drain();
         EXPECT_EQ(reports().size(), c.sent ? 1u : 0u);
     }
 }
@@ -230,6 +249,7 @@ TEST_F(PhoneOutputTest, ActivePluginTakesItemsAndBytesButTextsGoToBoth) {
     output_.sendMcuItem(25, 1);
     output_.sendMcuText("AB", kLine1);
     output_.sendMcuByte(7);
+    drain();
     EXPECT_EQ(reports().size(), 1u + 3u + 1u);
     EXPECT_THAT(plugin.forwarded, ElementsAre(Forwarded{0x97, 0, "AB"}, Forwarded{0x90, 7, ""}));
 }
@@ -240,6 +260,7 @@ TEST_F(PhoneOutputTest, SkypeAudioElsewhereHoldsBackItemFiveOrEverythingWithTheS
     output_.sendMcuItem(4, 1);
     output_.sendMcuText("A", kLine1);
     output_.sendMcuByte(1);
+    drain();
     EXPECT_EQ(reports().size(), 1u + 2u + 1u);
     EXPECT_EQ(reports().front(), (Report{0x40, 0x84, 1, 0}));
 
@@ -248,10 +269,12 @@ TEST_F(PhoneOutputTest, SkypeAudioElsewhereHoldsBackItemFiveOrEverythingWithTheS
     output_.sendMcuItem(4, 1);
     output_.sendMcuText("A", kLine1);
     output_.sendMcuByte(1);
+    drain();
     EXPECT_THAT(reports(), IsEmpty());
 
     output_.setSkypeAudioElsewhere(false);
     output_.sendMcuItem(5, 1);
+    drain();
     EXPECT_EQ(reports().size(), 1u);
 }
 
@@ -260,6 +283,7 @@ TEST_F(PhoneOutputTest, KeypadsWithoutControllerGetNoDisplayOutput) {
     output_.sendMcuItem(1, 0);
     output_.sendMcuText("AB", kLine1);
     output_.sendMcuByte(1);
+    drain();
     EXPECT_THAT(reports(), IsEmpty());
     // The controller query goes out in every mode, so that a controller can be found.
     output_.sendMcuQuery();
@@ -289,6 +313,7 @@ TEST_F(PhoneOutputTest, TypedTextEchoIsEditedByItem12AndEndedByOtherOutput) {
     EXPECT_THAT(echo.calls, ElementsAre("removeLastChar"));
     output_.sendMcuItem(9, 0);
     EXPECT_THAT(echo.calls, ElementsAre("removeLastChar", "end"));
+    drain();
     // Every item still reaches the display.
     EXPECT_EQ(reports().size(), 5u);
 
@@ -303,6 +328,7 @@ TEST_F(PhoneOutputTest, OnlyEndCodeSendsTextSixAsSeven) {
     config_.onlyEndCode = true;
     output_.sendMcuText("A", 6);
     output_.sendMcuText("A", 5);
+    drain();
     ASSERT_EQ(reports().size(), 6u);
     EXPECT_EQ(reports()[0][1], 0x86);
     EXPECT_EQ(reports()[2][1], 0x87);
@@ -361,6 +387,127 @@ TEST_F(PhoneOutputTest, MuteBlinkPeriodFollowsTheConfiguredLed) {
         expected.push_back({0x00, 0x00, all, 0});
         EXPECT_THAT(reports(), ElementsAreArray(expected));
     }
+}
+
+// The queue: pacing on the loop's timer, order, superseded states, its bound and its end.
+
+TEST_F(PhoneOutputTest, PacingRunsOnTheLoopTimerWithTheControllersIntervals) {
+    leds_.usbOn = 0x01;
+    output_.sendMcuItem(1, 0);
+    output_.sendMcuText("AB", kLine1);
+    output_.setOnlineLed(true);  // an LED write waits for the display items before it
+    output_.sendMcuByte(0x31);
+    output_.sendMcuQuery();
+    // Nothing was written or waited for on the window thread.
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_EQ(writer_.elapsed(), 0ms);
+    EXPECT_TRUE(loop_.timerActive(device_timer::kOutputPacing));
+
+    drain();
+    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x81, 0, 0},                                  // item 1
+                                       Report{0x40, 0x97, 0x41, 0x42}, Report{0x40, 0x97, 0, 0},  // "AB"
+                                       Report{0x40, 0x97, 0x83, 0},                               //
+                                       Report{0x00, 0x01, 0x01, 0},                               // LED
+                                       Report{0x40, 0x90, 0x31, 0},                               // byte
+                                       Report{0x40, 0x9F, 0, 0}));                                // query
+    // 100 ms before each command, 5 ms after each text report; unpaced reports follow at once.
+    EXPECT_THAT(writer_.times, ElementsAre(100ms, 200ms, 205ms, 210ms, 215ms, 315ms, 315ms));
+    EXPECT_FALSE(loop_.timerActive(device_timer::kOutputPacing));
+}
+
+TEST_F(PhoneOutputTest, WindowHandlesMessagesWhileOutputWaits) {
+    for (std::uint8_t digit = 0x30; digit < 0x3A; ++digit) output_.sendMcuByte(digit);
+    loop_.post(kProbe);
+    time_.advance(1ms);
+    // The message was handled at once, with the output still under way.
+    EXPECT_THAT(probesHandled, ElementsAre(0ms));
+    EXPECT_TRUE(output_.outputPending());
+    drain();
+    EXPECT_EQ(reports().size(), 10u);
+    EXPECT_EQ(writer_.elapsed(), 1000ms);
+}
+
+TEST_F(PhoneOutputTest, SupersededStatesAreDroppedAndEventsAllSent) {
+    output_.sendMcuItem(25, 1);                 // connection state
+    output_.sendMcuText("old", kLine1);
+    output_.sendMcuItem(1, 0);                  // start screen: an event
+    output_.sendMcuItem(15, 1);                 // mute shown off
+    output_.sendMcuItem(15, 3);                 // missed calls: another indicator
+    output_.sendMcuItem(25, 3);                 // replaces connection state 1
+    output_.sendMcuText("new", kLine1);         // replaces "old"
+    output_.sendMcuItem(15, 2);                 // replaces mute shown off, not the missed calls
+    output_.sendMcuItem(1, 0);                  // the second start screen is sent too
+    output_.sendMcuByte(0x31);
+    output_.sendMcuByte(0x31);                  // typed digits are events
+    EXPECT_EQ(output_.queuedCount(), 8u);
+    drain();
+
+    std::vector<Report> expected = {{0x40, 0x81, 0, 0}, {0x40, 0x8F, 3, 0}, {0x40, 0x99, 3, 0},
+                                    {0x40, 0x97, 'n', 'e'}, {0x40, 0x97, 'w', 0},
+                                    {0x40, 0x97, static_cast<std::uint8_t>('n' + 'e' + 'w'), 0},
+                                    {0x40, 0x8F, 2, 0}, {0x40, 0x81, 0, 0}, {0x40, 0x90, 0x31, 0},
+                                    {0x40, 0x90, 0x31, 0}};
+    EXPECT_THAT(reports(), ElementsAreArray(expected));
+}
+
+TEST_F(PhoneOutputTest, TextUnderWayIsNeitherReplacedNorInterleaved) {
+    output_.sendMcuText("ABCD", kLine1);
+    time_.advance(100ms);  // the first pair is out
+    ASSERT_EQ(reports().size(), 1u);
+    output_.sendMcuText("EF", kLine1);
+    output_.setOnlineLed(false);
+    output_.sendMcuQuery();
+    drain();
+    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 'A', 'B'}, Report{0x40, 0x97, 'C', 'D'},
+                                       Report{0x40, 0x97, 0, 0}, Report{0x40, 0x97, 0x0A, 0},
+                                       Report{0x40, 0x97, 'E', 'F'}, Report{0x40, 0x97, 0, 0},
+                                       Report{0x40, 0x97, 0x8B, 0}, Report{0x00, 0, 0, 0},
+                                       Report{0x40, 0x9F, 0, 0}));
+}
+
+TEST_F(PhoneOutputTest, QueueIsBoundedAndKeepsTheNewest) {
+    output_.sendMcuItem(25, 4);  // a state: it outlives the events
+    for (int i = 0; i < 300; ++i) output_.sendMcuByte(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(output_.queuedCount(), PhoneOutput::kMaxQueued);
+    drain();
+    ASSERT_EQ(reports().size(), PhoneOutput::kMaxQueued);
+    EXPECT_EQ(reports().front(), (Report{0x40, 0x99, 4, 0}));
+    EXPECT_EQ(reports()[1], (Report{0x40, 0x90, static_cast<std::uint8_t>(300 - PhoneOutput::kMaxQueued + 1), 0}));
+    EXPECT_EQ(reports().back(), (Report{0x40, 0x90, static_cast<std::uint8_t>(299), 0}));
+}
+
+TEST_F(PhoneOutputTest, ClosingTheHandsetDropsWhatWaits) {
+    // Closed through the program: a text under way is finished first, the rest goes.
+    output_.sendMcuText("ABCD", kLine1);
+    output_.sendMcuItem(1, 0);
+    time_.advance(100ms);
+    output_.dropQueue();
+    EXPECT_FALSE(output_.outputPending());
+    EXPECT_FALSE(loop_.timerActive(device_timer::kOutputPacing));
+    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 'A', 'B'}, Report{0x40, 0x97, 'C', 'D'},
+                                       Report{0x40, 0x97, 0, 0}, Report{0x40, 0x97, 0x0A, 0}));
+
+    // Gone by itself: what waits is forgotten at the next step and not sent to the next handset.
+    writer_.reports.clear();
+    output_.sendMcuItem(1, 0);
+    output_.sendMcuItem(9, 0);
+    writer_.open = false;
+    time_.advance(100ms);
+    writer_.open = true;
+    time_.advance(1000ms);
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_FALSE(output_.outputPending());
+}
+
+TEST_F(PhoneOutputTest, FlushWritesEverythingOnTheWindowThread) {
+    output_.sendMcuItem(1, 0);
+    output_.sendMcuItem(25, 2);
+    output_.flush();
+    EXPECT_EQ(reports().size(), 2u);
+    EXPECT_FALSE(output_.outputPending());
+    EXPECT_FALSE(loop_.timerActive(device_timer::kOutputPacing));
+    // Each command still had its full interval before it.
+    EXPECT_THAT(writer_.times, ElementsAre(100ms, 200ms));
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ public:
     }
     void setVolumeLeds(bool on) override { volumeLedsOn.push_back(on); }
     void onMuteBlinkTimer() override { ++muteBlinks; }
+    void onOutputPacingTimer() override { ++pacingTicks; }
     void retryDriverInterface() override { ++driverRetries; }
     void clearCachedDisplayText() override { ++textClears; }
     void sendMcuItem(std::uint8_t item, std::uint8_t value) override {
@@ -110,6 +111,7 @@ public:
     bool open_ = true;
     int buzzes = 0;
     int muteBlinks = 0;
+    int pacingTicks = 0;
     int driverRetries = 0;
     int textClears = 0;
     std::vector<ScanMode> opens;
@@ -385,9 +387,12 @@ TEST_F(MainDispatchTest, ActivateShowsTheNoticeWhileThePhoneIsNotUsable) {
 TEST_F(MainDispatchTest, LedTimersKeepRunning) {
     loop_.setTimer(device_timer::kVolumeLeds, Milliseconds(150));
     loop_.setTimer(device_timer::kMuteBlink, Milliseconds(200));
+    loop_.setTimer(device_timer::kOutputPacing, Milliseconds(100));
     time_.advance(Milliseconds(600));
     EXPECT_EQ(handset_.volumeLedsOn, (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(handset_.muteBlinks, 3);
+    // The output queue's pacing reaches the handset's output.
+    EXPECT_EQ(handset_.pacingTicks, 6);
 }
 
 TEST_F(MainDispatchTest, ControllerInformationShowsTheStartScreenInOrder) {

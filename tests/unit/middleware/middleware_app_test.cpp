@@ -91,11 +91,20 @@ protected:
 
     // The controller's answer comes through the reader thread (for at most a second); the start-up
     // screen it brings ends with the computer's name.
-    void runUntilStartScreen(const sim::VirtualHandset& handset) {
+    // The controller's answer comes through the reader thread; the start-up screen then goes out at
+    // the controller's pace on the window's timer, which runs until the output is done.
+    void runUntilStartScreen(const sim::VirtualHandset& handset, PhoneOutput& output) {
         for (int i = 0; i < 500 && !handset.display().text(44).has_value(); ++i) {
             time_.runPending();
+            if (output.outputPending()) time_.advance(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        runUntilOutputDone(output);
+    }
+
+    void runUntilOutputDone(PhoneOutput& output) {
+        time_.runPending();
+        for (int i = 0; i < 100'000 && output.outputPending(); ++i) time_.advance(std::chrono::milliseconds(1));
     }
 
     void writeSettings(const std::string& text) { std::ofstream(settingsPath()) << text; }
@@ -292,7 +301,7 @@ TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswer
     // The controller's answer to the opening query comes through the reader thread; the start-up
     // screen ends with the computer's name.
     const auto& display = handset->display();
-    runUntilStartScreen(*handset);
+    runUntilStartScreen(*handset, app->handset().output());
 
     ASSERT_TRUE(display.text(23).has_value());
     EXPECT_EQ(display.text(23)->utf8, "Orvane Pavrin");
@@ -412,7 +421,7 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
     ASSERT_FALSE(app->start().has_value());
     ASSERT_TRUE(app->switchboard()->handset().driver().DriverAvailable());
     // The start-up screen (with its own brightness) comes first, once the controller has answered.
-    runUntilStartScreen(*handset);
+    runUntilStartScreen(*handset, app->handset().output());
     ASSERT_EQ(handset->display().value(8), 16);
 
     // The manager writes its choices, then rings the middleware with the code of each.
@@ -424,7 +433,7 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
                                   ChangeCode::kMicArrayChanged, ChangeCode::kVoiceEffectChanged}) {
         ASSERT_TRUE(manager.bus->post(app->window()->handle(), changing, static_cast<platform::WParam>(code), 0));
     }
-    time_.runPending();
+    runUntilOutputDone(app->handset().output());
 
     EXPECT_EQ(handset->display().value(8), 5);
     const auto echo = program.driver.block(driver_property::kEchoCancellation);

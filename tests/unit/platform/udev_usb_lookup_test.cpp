@@ -1,8 +1,15 @@
 #include "linux/udev_usb_lookup.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +117,32 @@ TEST(UdevUsbLookupTest, WithoutASoundServerOrAWellFormedIdThereAreNoNames) {
     UdevUsbLookup lookup(unreachable);
     EXPECT_EQ(lookup.findAudioDeviceNames("VID_1209"), std::nullopt);
     EXPECT_EQ(lookup.findAudioDeviceNames("VID_1209&PID_4B4D; rm"), std::nullopt);
+}
+
+TEST(UdevUsbLookupTest, ServerThatNeverAnswersGivesNoNamesWithinTheOpensBound) {
+    // The handset's open asks with a bound well below the query's general one.
+    const UdevUsbLookup lookup;
+    EXPECT_LT(lookup.soundServerTimeout(), PulseDeviceQuery::kDefaultTimeout);
+    EXPECT_LE(lookup.soundServerTimeout(), std::chrono::milliseconds(500));
+
+    // A socket that takes the connection and says nothing, like a server that hangs.
+    char folderPattern[] = "/tmp/kolm-pulse-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderPattern), nullptr);
+    const std::string socketPath = std::string(folderPattern) + "/native";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+
+    const PulseDeviceQuery hung("unix:" + socketPath, lookup.soundServerTimeout());
+    EXPECT_EQ(hung.list(), std::nullopt);
+
+    ::close(listener);
+    ::unlink(socketPath.c_str());
+    ::rmdir(folderPattern);
 }
 
 }  // namespace

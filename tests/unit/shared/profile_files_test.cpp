@@ -1,11 +1,14 @@
 #include "shared/profile_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +58,50 @@ TEST_F(ProfileFilesTest, MissingFolderIsAFailedWrite) {
     EXPECT_FALSE(files.writeText(lost, "VM", "A", "1"));
     EXPECT_EQ(files.readText(lost, "VM", "A", "dflt"), "dflt");
     EXPECT_TRUE(folderEntries().empty());
+}
+
+// Another program holding the settings lock, through its own open file (flock locks belong to the
+// open file, so a second descriptor competes like a second process).
+class HeldLock {
+public:
+    explicit HeldLock(const std::filesystem::path& lockFile)
+        : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(ProfileFilesTest, LockHeldForGoodFailsTheWriteAfterTheTimeOut) {
+    HeldLock other(folder / "KolmSkype.ini.lock");
+    ASSERT_TRUE(other.take());
+    files.setLockTimeout(std::chrono::milliseconds(30));
+    EXPECT_FALSE(files.writeText(file, "VM", "RING2VM", "5"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(files.readInt(file, "VM", "RING2VM", 12), 12);
+
+    other.release();
+    ASSERT_TRUE(files.writeText(file, "VM", "RING2VM", "5"));
+    EXPECT_EQ(files.readInt(file, "VM", "RING2VM", 12), 5);
+}
+
+TEST_F(ProfileFilesTest, WriteWaitsForALockReleasedWithinTheTimeOut) {
+    EXPECT_EQ(files.lockTimeout(), ProfileFiles::kLockTimeout);
+    HeldLock other(folder / "KolmSkype.ini.lock");
+    ASSERT_TRUE(other.take());
+    std::jthread releaser([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        other.release();
+    });
+    EXPECT_TRUE(files.writeText(file, "VM", "RING2VM", "7"));
+    EXPECT_EQ(ReadBytes(file), "[VM]\nRING2VM=7\n");
 }
 
 TEST_F(ProfileFilesTest, WrittenFilesAreOwnerOnlyEvenWhenTheOldOneWasNot) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +31,9 @@ inline constexpr std::size_t kMaxSettingsFileLines = 256U * 1024U;
 // replaces the file with a complete owner-only (0600) copy. The folder must exist. A change that
 // leaves the text as it was does not rewrite the file.
 //
-// One thread at a time may use an object; the processes coordinate through the lock and rename.
+// One thread at a time may use an object; the processes coordinate through the lock and rename. A
+// write waits for the lock at most lockTimeout() (kLockTimeout unless set): a program that keeps the
+// lock makes the write fail, as any other failure to write does, instead of hanging the writer.
 class ProfileFiles {
 public:
     ProfileFiles();
@@ -53,6 +56,10 @@ public:
     // not writable (IsWritableChange).
     bool apply(const std::filesystem::path& file, std::span<const IniChange> changes);
 
+    static constexpr std::chrono::milliseconds kLockTimeout{2000};
+    std::chrono::milliseconds lockTimeout() const { return lockTimeout_; }
+    void setLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
+
     // How many times a file's content was parsed; lets tests see that the parsed copy is reused.
     std::uint64_t parseCount() const { return parseCount_; }
 
@@ -64,6 +71,7 @@ private:
 
     std::unordered_map<std::string, std::unique_ptr<ParsedFile>> files_;
     std::uint64_t parseCount_ = 0;
+    std::chrono::milliseconds lockTimeout_ = kLockTimeout;
 };
 
 }  // namespace kolm::shared
