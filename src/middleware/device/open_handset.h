@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "device_config.h"
 #include "handset_device.h"
@@ -47,6 +48,10 @@ public:
 
     // True when a handset was found and its HID interface opened.
     bool openHandset(const DeviceConfig& config);
+    // Why the last openHandset() opened nothing, for the trace: no handset attached, or an
+    // attached handset whose HID interface failed (which call, why, and what helps); empty after
+    // one that opened.
+    const std::string& problem() const { return problem_; }
 
 private:
     void detach();
@@ -58,6 +63,7 @@ private:
     platform::EventLoop& window_;
     HandsetParts& parts_;
     AcceptedHandset accepted_;
+    std::string problem_;
 };
 
 }  // namespace kolm::middleware

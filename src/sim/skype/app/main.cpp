@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -36,6 +37,8 @@ constexpr int kExitNoBus = 3;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 // Reading standard input pauses while this many script lines wait.
 constexpr std::size_t kMaxWaitingLines = 1000;
+// How often a paused reader looks whether the script has worked its lines off.
+constexpr std::chrono::milliseconds kResumeCheck{100};
 const QString kServiceName = QStringLiteral("net.kolm.SkypeSim");
 const QString kObjectPath = QStringLiteral("/net/kolm/SkypeSim");
 
@@ -81,11 +84,13 @@ public:
         }
         notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { read(); });
-        // A paused reader resumes once the script has worked off its lines.
+        // A paused reader resumes once the script has worked off its lines. The check runs only
+        // while reading is paused: an idle simulator has no timer to wake it.
         QObject::connect(&resume_, &QTimer::timeout, [this] {
-            if (notifier_ && script_.pendingLines() < kMaxWaitingLines) notifier_->setEnabled(true);
+            if (!notifier_ || script_.pendingLines() >= kMaxWaitingLines) return;
+            notifier_->setEnabled(true);
+            resume_.stop();
         });
-        resume_.start(100);
         return {};
     }
 
@@ -100,7 +105,10 @@ private:
             script_.endInput();
         } else {
             script_.addText(std::string_view(buffer, static_cast<std::size_t>(count)));
-            if (script_.pendingLines() >= kMaxWaitingLines) notifier_->setEnabled(false);
+            if (script_.pendingLines() >= kMaxWaitingLines) {
+                notifier_->setEnabled(false);
+                resume_.start(kResumeCheck);
+            }
         }
         script_.pump();
     }
