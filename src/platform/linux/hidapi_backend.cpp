@@ -97,6 +97,7 @@ public:
 
     void cancelRead() override { reader_.cancel(); }
     bool readable() const { return reader_.ready(); }
+    int readerSetupError() const { return reader_.setupError(); }
 
     HidWriteStatus write(std::span<const std::uint8_t> report, Milliseconds) override {
         std::lock_guard lock(writeMutex_);
@@ -120,7 +121,8 @@ private:
 
 }  // namespace
 
-PolledReportReader::PolledReportReader(int fd) : fd_(fd), cancel_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+PolledReportReader::PolledReportReader(int fd)
+    : fd_(fd), cancel_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), setupError_(cancel_ < 0 ? errno : 0) {
     if (fd_ >= 0) {
         const int flags = ::fcntl(fd_, F_GETFL);
         if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
@@ -258,8 +260,8 @@ HidOpenResult HidapiBackend::open(const std::string& path) {
     }
     auto device = std::make_unique<HidapiDevice>(readFd, writer, path, *shape);
     if (!device->readable()) {
-        const int error = errno;
-        return HidOpenResult::Failed(HidOpenError::Failed, "eventfd for " + path + ": " + SystemError(error));
+        return HidOpenResult::Failed(HidOpenError::Failed,
+                                     "eventfd for reading " + path + ": " + SystemError(device->readerSetupError()));
     }
     return HidOpenResult::Opened(std::move(device));
 }

@@ -47,8 +47,10 @@ public:
     PolledReportReader(const PolledReportReader&) = delete;
     PolledReportReader& operator=(const PolledReportReader&) = delete;
 
-    // False when the cancel eventfd could not be made; every read then ends as Error.
+    // False when the cancel eventfd could not be made (setupError() says why); every read then
+    // ends as Error.
     bool ready() const { return fd_ >= 0 && cancel_ >= 0; }
+    int setupError() const { return setupError_; }
     // A negative time-out waits without one.
     HidReadResult read(std::span<std::uint8_t> buffer, Milliseconds timeout);
     // Callable from any thread.
@@ -57,6 +59,7 @@ public:
 private:
     const int fd_;
     const int cancel_;
+    const int setupError_;  // errno of the failed eventfd(), else 0
 };
 
 // HID interfaces through hidapi's hidraw backend.
