@@ -68,7 +68,7 @@ void HandsetStack::openHandset() {
                                             : device_.mcuAnswered() ? "controller answered"
                                                                     : "controller did not answer"));
     } else {
-        trace_.line("no handset attached");
+        trace_.line(opener_->problem());
     }
 }
 

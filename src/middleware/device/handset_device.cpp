@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/usb_id_text.h"
 #include "report_format.h"
 
 namespace kolm::middleware {
@@ -64,13 +65,23 @@ HandsetDevice::ScanPattern HandsetDevice::PatternFor(ScanMode mode) {
 
 bool HandsetDevice::open(std::uint16_t vendorId, std::uint16_t productId, int kind) {
     close();
+    openFailure_.reset();
     const std::vector<platform::HidDeviceInfo> interfaces = backend_.enumerate();
     const auto match = std::find_if(interfaces.begin(), interfaces.end(), [&](const platform::HidDeviceInfo& info) {
         return info.vendorId == vendorId && info.productId == productId;
     });
-    if (match == interfaces.end()) return false;
-    std::unique_ptr<platform::HidDevice> device = backend_.open(match->path);
-    if (!device) return false;
+    if (match == interfaces.end()) {
+        openFailure_ = platform::HidOpenFailure{platform::HidOpenError::NotFound,
+                                                "no HID interface " + platform::UsbIdText({vendorId, productId}) +
+                                                    " is listed"};
+        return false;
+    }
+    platform::HidOpenResult opened = backend_.open(match->path);
+    if (!opened.device) {
+        openFailure_ = std::move(opened.failure);
+        return false;
+    }
+    std::unique_ptr<platform::HidDevice> device = std::move(opened.device);
 
     vendorId_ = vendorId;
     productId_ = productId;
@@ -215,7 +226,8 @@ void HandsetDevice::readLoop(std::stop_token stop, platform::HidDevice& device) 
     // One byte more than the longest accepted report, so that a longer one shows as such.
     std::array<std::uint8_t, kMaxInputReport + 1> buffer{};
     while (!stop.stop_requested()) {
-        const platform::HidReadResult result = device.read(buffer, kReadSlice);
+        // No time-out: an idle handset leaves the reader asleep; close() cancels the read.
+        const platform::HidReadResult result = device.read(buffer, platform::kHidNoTimeout);
         switch (result.status) {
             case HidReadStatus::Data:
                 if (result.size >= kMinInputReport && result.size <= kMaxInputReport) {

@@ -40,7 +40,8 @@ public:
 };
 
 // The program's one handset: finds its HID interface, reads its input reports on a reader thread
-// (handing each to the input decoder), scans keypads without a controller on a scan thread, runs
+// (handing each to the input decoder; the reader sleeps in a read without a time-out until a
+// report comes, the device goes or close() cancels the read), scans keypads without a controller on a scan thread, runs
 // the key-click buzzer thread, and writes every output report.
 //
 // open(), close(), configure() and the buzzer thread's start and stop belong to the window
@@ -59,9 +60,6 @@ public:
 
     static constexpr platform::Milliseconds kWriteTimeout{100};
     static constexpr platform::Milliseconds kAnswerTimeout{100};
-    // A read waits at most this long, so the reader sees a stop promptly even if a backend's
-    // cancelRead() is slow.
-    static constexpr platform::Milliseconds kReadSlice{250};
     static constexpr std::size_t kMinInputReport = 5;
     static constexpr std::size_t kMaxInputReport = 64;
     static constexpr int kMcuQueriesOutsideMcuMode = 4;
@@ -81,8 +79,12 @@ public:
     void configure(const DeviceConfig& config);
 
     // Closes, then opens the first HID interface with exactly these ids. kind 0 keeps the kind of
-    // the last open. False when no such interface is listed or it cannot be opened.
+    // the last open. False when no such interface is listed or it cannot be opened; openFailure()
+    // then says which.
     bool open(std::uint16_t vendorId, std::uint16_t productId, int kind);
+    // Why the last open() failed (NotFound: no interface with the ids is listed); nothing after
+    // one that succeeded.
+    const std::optional<platform::HidOpenFailure>& openFailure() const { return openFailure_; }
     // Stops the scan and reader threads (abandoning a pending read), switches the buzzer off and
     // releases the interface. Nothing happens without an open interface.
     void close();
@@ -164,6 +166,7 @@ private:
     int kind_ = 0;
     int productKind_ = kProductKindOther;
     bool hostScanning_ = false;
+    std::optional<platform::HidOpenFailure> openFailure_;
     std::atomic<bool> open_{false};
     std::atomic<bool> mcuAnswered_{false};
     std::atomic<bool> readerStopped_{false};

@@ -16,12 +16,31 @@ std::optional<platform::UsbAudioDevice> ChooseHandset(std::span<const platform::
     return *found;
 }
 
+namespace {
+
+// An attached handset whose HID interface did not open: the backend's reason, and the cure where
+// the user has one.
+std::string InterfaceProblem(const platform::UsbAudioDevice& handset, const HandsetDevice& device) {
+    std::string text = "handset " + handset.idText + " attached, but its HID interface did not open: ";
+    const auto& failure = device.openFailure();
+    if (!failure) return text + "unknown reason";
+    text += std::string(platform::HidOpenErrorText(failure->error)) + " (" + failure->detail + ")";
+    if (failure->error == platform::HidOpenError::PermissionDenied) {
+        text += "; install the udev rule udev/70-kolm-handset.rules from the installation folder, then plug the "
+                "handset in again";
+    }
+    return text;
+}
+
+}  // namespace
+
 bool HandsetOpener::openHandset(const DeviceConfig& config) {
     detach();
     const std::vector<platform::UsbAudioDevice> attached = usb_.listUsbDevices();
     const std::optional<platform::UsbAudioDevice> handset = ChooseHandset(attached, accepted_);
     if (handset) attach(*handset, config);
     followHandsetPresence(handset.has_value(), config);
+    problem_ = !handset ? "no handset attached" : device_.isOpen() ? "" : InterfaceProblem(*handset, device_);
     return handset.has_value() && device_.isOpen();
 }
 

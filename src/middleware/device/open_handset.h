@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "device_config.h"
 #include "handset_device.h"
@@ -73,6 +74,10 @@ public:
     bool openHandset(const DeviceConfig& config);
     // The sound devices of the handset opened last; empty names without them.
     const platform::AudioDeviceNames& audioDevices() const { return audioDevices_; }
+    // Why the last openHandset() opened nothing, for the trace: no handset attached, or an
+    // attached handset whose HID interface failed (which call, why, and what helps); empty after
+    // one that opened.
+    const std::string& problem() const { return problem_; }
 
 private:
     void detach();
@@ -85,6 +90,7 @@ private:
     HandsetOpenerParts parts_;
     AcceptedHandset accepted_;
     platform::AudioDeviceNames audioDevices_;
+    std::string problem_;
 };
 
 }  // namespace kolm::middleware

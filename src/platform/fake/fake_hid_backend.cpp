@@ -54,6 +54,16 @@ void FakeHidDevice::setWriteStatus(HidWriteStatus status) {
     writeStatus_ = status;
 }
 
+void FakeHidDevice::setOpenFailure(std::optional<HidOpenFailure> failure) {
+    std::lock_guard lock(mutex_);
+    openFailure_ = std::move(failure);
+}
+
+std::optional<HidOpenFailure> FakeHidDevice::openFailure() const {
+    std::lock_guard lock(mutex_);
+    return openFailure_;
+}
+
 void FakeHidDevice::injectInput(std::vector<std::uint8_t> report) {
     {
         std::lock_guard lock(mutex_);
@@ -116,6 +126,16 @@ int FakeHidDevice::cancelRequests() const {
     return cancelRequests_;
 }
 
+int FakeHidDevice::readCalls() const {
+    std::lock_guard lock(mutex_);
+    return readCalls_;
+}
+
+int FakeHidDevice::timedReads() const {
+    std::lock_guard lock(mutex_);
+    return timedReads_;
+}
+
 int FakeHidDevice::mostConcurrentWrites() const {
     std::lock_guard lock(mutex_);
     return mostConcurrentWrites_;
@@ -132,11 +152,17 @@ bool FakeHidDevice::handleValid(const FakeHidHandle& handle) const {
 
 HidReadResult FakeHidDevice::read(FakeHidHandle& handle, std::span<std::uint8_t> buffer, Milliseconds timeout) {
     std::unique_lock lock(mutex_);
+    ++readCalls_;
     ++readersWaiting_;
     changed_.notify_all();
-    const bool woken = changed_.wait_for(lock, timeout, [&] {
-        return handle.cancelPending_ || !handleValid(handle) || !input_.empty();
-    });
+    const auto wakes = [&] { return handle.cancelPending_ || !handleValid(handle) || !input_.empty(); };
+    bool woken = true;
+    if (timeout.count() < 0) {
+        changed_.wait(lock, wakes);
+    } else {
+        ++timedReads_;
+        woken = changed_.wait_for(lock, timeout, wakes);
+    }
     --readersWaiting_;
     if (!woken) return {HidReadStatus::Timeout, 0};
     // A device that is gone says so even to a cancelled read: the reader must learn it.
@@ -232,12 +258,14 @@ std::vector<HidDeviceInfo> FakeHidBackend::enumerate() {
     return listed;
 }
 
-std::unique_ptr<HidDevice> FakeHidBackend::open(const std::string& path) {
+HidOpenResult FakeHidBackend::open(const std::string& path) {
     std::lock_guard lock(mutex_);
     for (const auto& device : devices_) {
-        if (device->plugged() && device->info().path == path) return std::make_unique<FakeHidHandle>(device);
+        if (!device->plugged() || device->info().path != path) continue;
+        if (auto failure = device->openFailure()) return HidOpenResult::Failed(failure->error, failure->detail);
+        return HidOpenResult::Opened(std::make_unique<FakeHidHandle>(device));
     }
-    return nullptr;
+    return HidOpenResult::Failed(HidOpenError::NotFound, "open(" + path + "): No such file or directory");
 }
 
 int FakeHidBackend::enumerateCalls() const {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     void setProductString(std::string product);
     // How the following writes end; Done records them, anything else drops them.
     void setWriteStatus(HidWriteStatus status);
+    // Makes the following opens fail as the system would refuse them (nothing: they succeed).
+    void setOpenFailure(std::optional<HidOpenFailure> failure);
+    std::optional<HidOpenFailure> openFailure() const;
 
     // Queues an input report for the open handles' reads (the oldest is dropped beyond the cap).
     void injectInput(std::vector<std::uint8_t> report);
@@ -64,6 +68,10 @@ public:
     bool waitUntilDisconnectSeen(Milliseconds timeout) const;
     // How often a handle's cancelRead() was called.
     int cancelRequests() const;
+    // The reads the handles made, and how many of them asked for a time-out: a reader that
+    // waits with a time-out wakes up by itself when nothing happens.
+    int readCalls() const;
+    int timedReads() const;
     // The most writes that were ever in progress at the same time (1 when the caller serialises).
     int mostConcurrentWrites() const;
 
@@ -97,6 +105,9 @@ private:
     int openHandles_ = 0;
     bool disconnectSeen_ = false;
     int cancelRequests_ = 0;
+    int readCalls_ = 0;
+    int timedReads_ = 0;
+    std::optional<HidOpenFailure> openFailure_;
     std::atomic<int> writesInProgress_{0};
     int mostConcurrentWrites_ = 0;
     std::vector<std::vector<std::uint8_t>> writes_;
@@ -109,7 +120,7 @@ public:
     FakeHidDevice& addDevice(HidDeviceInfo info, std::size_t inputReportLength, std::size_t outputReportLength);
 
     std::vector<HidDeviceInfo> enumerate() override;
-    std::unique_ptr<HidDevice> open(const std::string& path) override;
+    HidOpenResult open(const std::string& path) override;
 
     int enumerateCalls() const;
 

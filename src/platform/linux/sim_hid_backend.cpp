@@ -10,11 +10,15 @@ std::vector<HidDeviceInfo> SimHidBackend::enumerate() {
     return {HidDeviceInfo{kPath, description->vendorId, description->productId, description->product}};
 }
 
-std::unique_ptr<HidDevice> SimHidBackend::open(const std::string& path) {
-    if (path != kPath) return nullptr;
+HidOpenResult SimHidBackend::open(const std::string& path) {
+    if (path != kPath) return HidOpenResult::Failed(HidOpenError::NotFound, "no virtual handset at " + path);
     const auto description = link_.describe();
-    if (!description || !description->plugged) return nullptr;
-    return std::make_unique<SimHidDevice>(link_, *description);
+    if (!description) {
+        return HidOpenResult::Failed(HidOpenError::NotFound,
+                                     "Describe of the virtual handset (handset-sim) on the session bus: no valid answer");
+    }
+    if (!description->plugged) return HidOpenResult::Failed(HidOpenError::NotFound, "the virtual handset is unplugged");
+    return HidOpenResult::Opened(std::make_unique<SimHidDevice>(link_, *description));
 }
 
 SimHidDevice::SimHidDevice(SimHandsetLink& link, const SimHandsetDescription& description)
@@ -34,8 +38,13 @@ std::string SimHidDevice::productString() {
 
 HidReadResult SimHidDevice::read(std::span<std::uint8_t> buffer, Milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    const bool woken =
-        changed_.wait_for(lock, timeout, [this] { return cancelPending_ || unplugged_ || !queue_.empty(); });
+    const auto wakes = [this] { return cancelPending_ || unplugged_ || !queue_.empty(); };
+    bool woken = true;
+    if (timeout.count() < 0) {
+        changed_.wait(lock, wakes);
+    } else {
+        woken = changed_.wait_for(lock, timeout, wakes);
+    }
     if (!woken) return {HidReadStatus::Timeout, 0};
     if (unplugged_) return {HidReadStatus::Disconnected, 0};
     if (cancelPending_) {

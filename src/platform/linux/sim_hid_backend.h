@@ -22,7 +22,7 @@ public:
     explicit SimHidBackend(SimHandsetLink& link) : link_(link) {}
 
     std::vector<HidDeviceInfo> enumerate() override;
-    std::unique_ptr<HidDevice> open(const std::string& path) override;
+    HidOpenResult open(const std::string& path) override;
 
 private:
     SimHandsetLink& link_;
@@ -30,7 +30,8 @@ private:
 
 // An open virtual handset. Its input reports arrive as bus signals on the link's thread and wait
 // in a bounded queue for read(); when the queue is full the oldest report is dropped (and
-// counted). A report whose length is not the described input length is dropped on arrival. An
+// counted). A read without a time-out sleeps on the queue until a report, an unplug or a cancel.
+// A report whose length is not the described input length is dropped on arrival. An
 // unplug, or the handset program ending, makes the waiting and every later read and write end as
 // Disconnected.
 class SimHidDevice final : public HidDevice {

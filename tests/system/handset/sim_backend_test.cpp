@@ -11,7 +11,9 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <array>
+#include <future>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "linux/backend_choice.h"
@@ -31,6 +33,16 @@ constexpr Milliseconds kBound{5000};
 const QString kService = QLatin1String(sim_handset::kService);
 const QString kPath = QLatin1String(sim_handset::kObjectPath);
 const QString kInterface = QLatin1String(sim_handset::kInterface);
+
+// A read without a time-out on a thread of its own, as the middleware's reader makes it, bounded
+// here by cancelling it after kBound; Timeout when it had to be cancelled.
+HidReadResult ReadWithoutTimeout(HidDevice& device, std::span<std::uint8_t> buffer) {
+    auto read = std::async(std::launch::async, [&] { return device.read(buffer, kHidNoTimeout); });
+    if (read.wait_for(kBound) == std::future_status::ready) return read.get();
+    device.cancelRead();
+    read.get();
+    return {HidReadStatus::Timeout, 0};
+}
 
 QByteArray ToBytes(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -123,9 +135,9 @@ protected:
 
     // The virtual handset opened through the backend.
     std::unique_ptr<HidDevice> openHandset(SimHidBackend& backend) {
-        auto device = backend.open(SimHidBackend::kPath);
-        EXPECT_NE(device, nullptr);
-        return device;
+        HidOpenResult opened = backend.open(SimHidBackend::kPath);
+        EXPECT_NE(opened.device, nullptr) << opened.failure.detail;
+        return std::move(opened.device);
     }
 
     FakeVirtualHandset handset_;
@@ -137,7 +149,10 @@ protected:
 TEST_F(SimBackendTest, ListsTheHandsetOnlyWhileItsProgramRunsAndSaysItIsPlugged) {
     SimHidBackend backend(link_);
     EXPECT_TRUE(backend.enumerate().empty());
-    EXPECT_EQ(backend.open(SimHidBackend::kPath), nullptr);
+    const HidOpenResult absent = backend.open(SimHidBackend::kPath);
+    EXPECT_EQ(absent.device, nullptr);
+    EXPECT_EQ(absent.failure.error, HidOpenError::NotFound);
+    EXPECT_NE(absent.failure.detail.find("handset-sim"), std::string::npos) << absent.failure.detail;
 
     runHandset();
     const std::vector<HidDeviceInfo> listed = backend.enumerate();
@@ -146,7 +161,7 @@ TEST_F(SimBackendTest, ListsTheHandsetOnlyWhileItsProgramRunsAndSaysItIsPlugged)
     EXPECT_EQ(listed[0].vendorId, 0x1209);
     EXPECT_EQ(listed[0].productId, 0x4B4D);
     EXPECT_EQ(listed[0].product, "Kolm USB Phone");
-    EXPECT_EQ(backend.open("/dev/hidraw0"), nullptr);
+    EXPECT_EQ(backend.open("/dev/hidraw0").device, nullptr);
 
     FakeVirtualHandset::Setup unplugged;
     unplugged.plugged = false;
@@ -174,7 +189,7 @@ TEST_F(SimBackendTest, RefusesADescriptionOutOfBounds) {
         SCOPED_TRACE(c.name);
         handset_.setup(c.setup);
         EXPECT_TRUE(backend.enumerate().empty());
-        EXPECT_EQ(backend.open(SimHidBackend::kPath), nullptr);
+        EXPECT_EQ(backend.open(SimHidBackend::kPath).device, nullptr);
     }
 }
 
@@ -193,7 +208,7 @@ TEST_F(SimBackendTest, ReadsTheHandsetsInputReportsAndDropsOnesOfTheWrongLengthO
     sendInput({0, 0x40, 0x81, 1, 2});  // the one that counts
 
     std::array<std::uint8_t, 65> buffer{};
-    const HidReadResult result = device->read(buffer, kBound);
+    const HidReadResult result = ReadWithoutTimeout(*device, buffer);
     ASSERT_EQ(result.status, HidReadStatus::Data);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(result.size)),
               (Bytes{0, 0x40, 0x81, 1, 2}));
@@ -201,6 +216,11 @@ TEST_F(SimBackendTest, ReadsTheHandsetsInputReportsAndDropsOnesOfTheWrongLengthO
 
     device->cancelRead();
     EXPECT_EQ(device->read(buffer, kBound).status, HidReadStatus::Cancelled);
+    // A read waiting without a time-out ends when another thread cancels it.
+    auto waiting = std::async(std::launch::async, [&] { return device->read(buffer, kHidNoTimeout).status; });
+    device->cancelRead();
+    ASSERT_EQ(waiting.wait_for(kBound), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), HidReadStatus::Cancelled);
     QDBusConnection::disconnectFromBus(QStringLiteral("kolm-impostor"));
 }
 
@@ -231,13 +251,13 @@ TEST_F(SimBackendTest, AnUnplugOrTheHandsetProgramEndingDisconnectsTheOpenDevice
     std::array<std::uint8_t, 65> buffer{};
 
     sendPlug(false);
-    EXPECT_EQ(unpluggedDevice->read(buffer, kBound).status, HidReadStatus::Disconnected);
+    EXPECT_EQ(ReadWithoutTimeout(*unpluggedDevice, buffer).status, HidReadStatus::Disconnected);
     EXPECT_EQ(unpluggedDevice->write(Bytes{0, 0, 0, 0, 0}, kBound), HidWriteStatus::Disconnected);
 
     auto orphanedDevice = openHandset(backend);
     ASSERT_NE(orphanedDevice, nullptr);
     ASSERT_TRUE(service_.unregisterService(kService));
-    EXPECT_EQ(orphanedDevice->read(buffer, kBound).status, HidReadStatus::Disconnected);
+    EXPECT_EQ(ReadWithoutTimeout(*orphanedDevice, buffer).status, HidReadStatus::Disconnected);
 }
 
 TEST_F(SimBackendTest, TheUsbLookupShowsTheHandsetWithItsSoundDevices) {

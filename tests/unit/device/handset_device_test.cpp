@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +241,51 @@ TEST(HandsetDeviceScan, ABuzzerSwitchedOnMeanwhileSoundsWithTheNextScanReport) {
     const std::vector<Report> writes = rig.handset.writes();
     ASSERT_EQ(writes.size(), 7u);
     EXPECT_EQ(writes.back(), Out(0x20, 4, 7, 0));
+}
+
+TEST(HandsetDeviceOpen, SaysWhyTheInterfaceDidNotOpen) {
+    struct Case {
+        const char* name;
+        std::uint16_t productId;
+        std::optional<platform::HidOpenFailure> refusal;  // how the backend refuses the open
+        std::optional<platform::HidOpenError> error;      // what openFailure() says
+        std::string detailPart;
+    };
+    const Case cases[] = {
+        {"not listed", 0x1234, std::nullopt, platform::HidOpenError::NotFound, "VID_1209&PID_1234"},
+        {"node refused", kProduct,
+         platform::HidOpenFailure{platform::HidOpenError::PermissionDenied, "open(/dev/hidraw3): Permission denied"},
+         platform::HidOpenError::PermissionDenied, "open(/dev/hidraw3): Permission denied"},
+        {"opened", kProduct, std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.handset.setOpenFailure(c.refusal);
+        EXPECT_EQ(rig.device.open(kVendor, c.productId, 0), !c.error.has_value());
+        const auto& failure = rig.device.openFailure();
+        ASSERT_EQ(failure.has_value(), c.error.has_value());
+        if (!failure) continue;
+        EXPECT_EQ(failure->error, *c.error);
+        EXPECT_NE(failure->detail.find(c.detailPart), std::string::npos) << failure->detail;
+    }
+}
+
+TEST(HandsetDeviceRead, AnIdleReaderSleepsInOneReadWithoutATimeOut) {
+    Rig rig;
+    ASSERT_TRUE(rig.open(ScanMode::McuMode));
+    ASSERT_TRUE(rig.handset.waitUntilReaderIdle(kThreadBound));
+    const int readsWhenIdle = rig.handset.readCalls();
+
+    // Each report wakes the reader once; it then waits again in a single read.
+    for (int report = 0; report < 3; ++report) {
+        rig.handset.injectInput(Report(5, 0x01));
+        ASSERT_TRUE(rig.handset.waitUntilReaderIdle(kThreadBound));
+    }
+    rig.device.close();  // cancels the waiting read
+
+    EXPECT_EQ(rig.handset.timedReads(), 0);
+    EXPECT_EQ(rig.handset.readCalls(), readsWhenIdle + 3);
 }
 
 TEST(HandsetDeviceRead, HandsOnlyReportsOf5To64BytesToTheDecoder) {

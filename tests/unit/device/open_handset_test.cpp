@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,13 +113,14 @@ struct OpenerRig {
     }
 
     // A handset whose USB device and HID interface both appear, with sound devices.
-    void plugHandset(std::uint16_t productId) {
+    platform::fake::FakeHidDevice& plugHandset(std::uint16_t productId) {
         usb.addDevice(0x1209, productId);
         const std::string idText = FakeUsbLookup::AudioDevice(0x1209, productId).idText;
         usb.setAudioDeviceNames(idText, AudioDeviceNames{"sink." + idText, "source." + idText});
         auto& interface = hid.addDevice(HidDeviceInfo{"/dev/hidraw7", 0x1209, productId, "Phone"}, 5, 5);
         interface.setFirmware(McuFirmware(5));
         waits.watch(interface);
+        return interface;
     }
 
     bool openHandset() {
@@ -185,6 +187,44 @@ TEST(HandsetOpener, WithoutAHandsetOnlyTheOldOneIsTakenDown) {
     EXPECT_FALSE(rig.window.timerActive(device_timer::kScanModeCheck));
     EXPECT_THAT(rig.parts.calls, ElementsAreArray(kDetachCalls));
     EXPECT_THAT(rig.posted, IsEmpty());
+}
+
+TEST(HandsetOpener, SaysWhetherNoHandsetIsAttachedOrWhyItsInterfaceDidNotOpen) {
+    using platform::HidOpenError;
+    using platform::HidOpenFailure;
+    struct Case {
+        const char* name;
+        bool attached;
+        std::optional<HidOpenFailure> refusal;
+        std::vector<std::string> problemParts;  // empty: no problem
+    };
+    const Case cases[] = {
+        {"nothing attached", false, std::nullopt, {"no handset attached"}},
+        {"node the user may not open", true,
+         HidOpenFailure{HidOpenError::PermissionDenied, "open(/dev/hidraw7, read-only): Permission denied"},
+         {"VID_1209&PID_4B4D attached", "permission denied", "open(/dev/hidraw7, read-only): Permission denied",
+          "udev rule"}},
+        {"node busy", true, HidOpenFailure{HidOpenError::Busy, "open(/dev/hidraw7, read-only): Device or resource busy"},
+         {"VID_1209&PID_4B4D attached", "busy", "Device or resource busy"}},
+        {"opened", true, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenerRig rig;
+        if (c.attached) rig.plugHandset(0x4B4D).setOpenFailure(c.refusal);
+
+        EXPECT_EQ(rig.openHandset(), c.problemParts.empty());
+
+        const std::string& problem = rig.opener.problem();
+        if (c.problemParts.empty()) {
+            EXPECT_EQ(problem, "");
+        }
+        for (const std::string& part : c.problemParts) EXPECT_NE(problem.find(part), std::string::npos) << problem;
+        // Only the refused permission asks for the udev rule; only a missing handset says so.
+        EXPECT_EQ(problem.find("udev rule") != std::string::npos,
+                  c.refusal && c.refusal->error == HidOpenError::PermissionDenied);
+        EXPECT_EQ(problem.find("no handset attached") != std::string::npos, !c.attached);
+    }
 }
 
 TEST(HandsetOpener, FlashDeviceModeMakesAutostartAndTheProgramFollowTheHandset) {

@@ -389,6 +389,39 @@ TEST_F(MiddlewareAppTest, WithTheManagerProgramTheMenuOffersSettingsAndDoubleCli
     EXPECT_NE(program.system.programRuns()[0].commandLine.find("KolmVMail"), std::string::npos);
 }
 
+TEST_F(MiddlewareAppTest, TheTraceSaysWhetherNoHandsetIsAttachedOrItsNodeWasRefused) {
+    struct Case {
+        const char* name;
+        bool attached;
+        std::vector<std::string> traced;
+        std::vector<std::string> notTraced;
+    };
+    const Case cases[] = {
+        {"nothing attached", false, {"middleware: no handset attached"}, {"permission denied"}},
+        {"node refused", true,
+         {"VID_1209&PID_4B4D attached", "permission denied", "open(/dev/hidraw5, read-only): Permission denied",
+          "udev rule"},
+         {"no handset attached"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program(time_, hub_);
+        if (c.attached) {
+            program.hid.addDevice({"/dev/hidraw5", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5)
+                .setOpenFailure(platform::HidOpenFailure{platform::HidOpenError::PermissionDenied,
+                                                         "open(/dev/hidraw5, read-only): Permission denied"});
+            program.usb.addDevice(0x1209, 0x4B4D);
+        }
+        auto app = makeApp(program, {"--trace", "NOSKYPE"});
+        ASSERT_FALSE(app->start().has_value());
+        EXPECT_FALSE(app->handset().isOpen());
+        const std::string trace = program.err.str();
+        for (const std::string& text : c.traced) EXPECT_NE(trace.find(text), std::string::npos) << trace;
+        for (const std::string& text : c.notTraced) EXPECT_EQ(trace.find(text), std::string::npos) << trace;
+        app.reset();
+    }
+}
+
 TEST_F(MiddlewareAppTest, ADriverThatIsNotReadyAtTheOpenIsLookedForOnceMoreTwoSecondsLater) {
     Program program(time_, hub_);
     program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);

@@ -5,9 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -22,6 +20,7 @@
 #include "sim/skype/sim_options.h"
 #include "sim/skype/skype_simulator.h"
 #include "skype_sim1_adaptor.h"
+#include "standard_input_feed.h"
 #ifdef KOLM_SKYPE_SIM_WINDOWS
 #include "sim/skype_automation_service.h"
 #include "sim/skype_window_tree.h"
@@ -34,8 +33,6 @@ namespace backend = kolm::platform::linux_backend;
 constexpr int kExitBadInput = 2;
 constexpr int kExitNoBus = 3;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
-// Reading standard input pauses while this many script lines wait.
-constexpr std::size_t kMaxWaitingLines = 1000;
 const QString kServiceName = QStringLiteral("net.kolm.SkypeSim");
 const QString kObjectPath = QStringLiteral("/net/kolm/SkypeSim");
 
@@ -64,51 +61,20 @@ std::string PublishControl(ControlEndpoint& endpoint) {
     return {};
 }
 
-// Feeds standard input to the script as it arrives; a redirected file is read at once.
-class StandardInputFeed {
-public:
-    explicit StandardInputFeed(ScriptRunner& script) : script_(script) {}
-
-    std::string start() {
-        struct stat status {};
-        if (::fstat(STDIN_FILENO, &status) != 0) return "standard input is closed";
-        if (S_ISREG(status.st_mode)) {
-            std::string text;
-            if (std::string problem = ReadScriptFile("/dev/stdin", text); !problem.empty()) return problem;
-            script_.addText(text);
-            script_.endInput();
-            return {};
-        }
-        notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { read(); });
-        // A paused reader resumes once the script has worked off its lines.
-        QObject::connect(&resume_, &QTimer::timeout, [this] {
-            if (notifier_ && script_.pendingLines() < kMaxWaitingLines) notifier_->setEnabled(true);
-        });
-        resume_.start(100);
+// Follows standard input: a redirected file is read at once, a pipe or terminal as text arrives.
+std::string FollowStandardInput(ScriptRunner& script, StandardInputFeed& feed) {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0) return "standard input is closed";
+    if (S_ISREG(status.st_mode)) {
+        std::string text;
+        if (std::string problem = ReadScriptFile("/dev/stdin", text); !problem.empty()) return problem;
+        script.addText(text);
+        script.endInput();
         return {};
     }
-
-private:
-    void read() {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        if (count <= 0) {
-            notifier_.reset();
-            resume_.stop();
-            script_.endInput();
-        } else {
-            script_.addText(std::string_view(buffer, static_cast<std::size_t>(count)));
-            if (script_.pendingLines() >= kMaxWaitingLines) notifier_->setEnabled(false);
-        }
-        script_.pump();
-    }
-
-    ScriptRunner& script_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    QTimer resume_;
-};
+    feed.start();
+    return {};
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,12 +148,12 @@ int main(int argc, char** argv) {
     if (!windowService) PrintError("Skype's windows are not served: their bus path is taken");
 #endif
 
-    StandardInputFeed standardInput(simulator.script());
+    StandardInputFeed standardInput(simulator.script(), STDIN_FILENO);
     if (!options.scriptFile.empty()) {
         simulator.script().addText(scriptText);
         simulator.script().endInput();
     } else if (options.headless) {
-        if (const std::string problem = standardInput.start(); !problem.empty()) {
+        if (const std::string problem = FollowStandardInput(simulator.script(), standardInput); !problem.empty()) {
             PrintError(problem);
             return kExitBadInput;
         }
