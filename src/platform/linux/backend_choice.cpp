@@ -1,9 +1,9 @@
 #include "linux/backend_choice.h"
 
 #include "linux/hidapi_backend.h"
-#include "linux/sim_device_monitor.h"
-#include "linux/sim_hid_backend.h"
-#include "linux/sim_usb_lookup.h"
+#include "linux/sim/sim_device_monitor.h"
+#include "linux/sim/sim_hid_backend.h"
+#include "linux/sim/sim_usb_lookup.h"
 #include "linux/udev_device_monitor.h"
 #include "linux/udev_usb_lookup.h"
 

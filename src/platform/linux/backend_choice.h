@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "linux/sim_handset_link.h"
+#include "linux/sim/sim_handset_link.h"
 #include "platform/hid.h"
 #include "platform/usb_devices.h"
 

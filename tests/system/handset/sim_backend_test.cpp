@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "linux/backend_choice.h"
-#include "linux/sim_device_monitor.h"
-#include "linux/sim_handset_link.h"
-#include "linux/sim_hid_backend.h"
-#include "linux/sim_usb_lookup.h"
+#include "linux/sim/sim_device_monitor.h"
+#include "linux/sim/sim_handset_link.h"
+#include "linux/sim/sim_hid_backend.h"
+#include "linux/sim/sim_usb_lookup.h"
 
 namespace kolm::platform::linux_backend {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/sim_handset_link.h"
+#include "linux/sim/sim_handset_link.h"
 #include "platform/hid.h"
 
 namespace kolm::platform::linux_backend {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "linux/sim_handset_link.h"
+#include "linux/sim/sim_handset_link.h"
 #include "platform/usb_devices.h"
 
 namespace kolm::platform::linux_backend {

@@ -1,4 +1,4 @@
-#include "linux/sim_usb_lookup.h"
+#include "linux/sim/sim_usb_lookup.h"
 
 #include "linux/udev_usb_lookup.h"
 

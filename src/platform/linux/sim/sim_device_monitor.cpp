@@ -1,4 +1,4 @@
-#include "linux/sim_device_monitor.h"
+#include "linux/sim/sim_device_monitor.h"
 
 #include <QMetaObject>
 

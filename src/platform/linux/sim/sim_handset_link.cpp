@@ -1,4 +1,4 @@
-#include "linux/sim_handset_link.h"
+#include "linux/sim/sim_handset_link.h"
 
 #include <QByteArray>
 #include <QDBusError>

@@ -1,4 +1,4 @@
-#include "linux/sim_hid_backend.h"
+#include "linux/sim/sim_hid_backend.h"
 
 #include <algorithm>
 
