@@ -11,7 +11,7 @@
 //   copy TO TAG TEXT [FROM]              [copy ANSWER|none]       FROM defaults to the own window
 //   answer N                             [answer N]               what the copy handler answers
 //   copyback 0|1                         [copyback 0|1]           handler copies back before answering
-//   find CLASS TITLE                     [found HANDLE]
+//   find CLASS TITLE                     [found HANDLE]          TITLE is the rest of the line
 //   iswindow HANDLE                      [iswindow 1|0]
 //   exit CODE                            (the program ends with CODE)
 // Events:
@@ -185,7 +185,8 @@ private:
             say("copyback " + std::to_string(on));
         } else if (command == "find") {
             std::string className, title;
-            in >> className >> title;
+            in >> className;
+            std::getline(in >> std::ws, title);
             say("found " + std::to_string(bus_.findWindow(WindowIdentity{className, title})));
         } else if (command == "iswindow") {
             WindowHandle window = 0;

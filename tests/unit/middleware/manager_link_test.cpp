@@ -73,6 +73,9 @@ public:
     void setCopyDataHandler(WindowHandle window, platform::CopyDataHandler handler) override {
         inner_->setCopyDataHandler(window, std::move(handler));
     }
+    void admitFromOtherPrograms(WindowHandle window, platform::MessageId id) override {
+        inner_->admitFromOtherPrograms(window, id);
+    }
     WindowHandle findWindow(const platform::WindowIdentity& identity) override { return inner_->findWindow(identity); }
     bool isWindow(WindowHandle window) override { return inner_->isWindow(window); }
     bool broadcast(platform::MessageId id, platform::WParam w, platform::LParam l, platform::Milliseconds t) override {
