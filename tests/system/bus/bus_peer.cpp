@@ -5,6 +5,7 @@
 // Commands (tokens separated by blanks; replies in brackets):
 //   publish CLASS TITLE EXCLUSIVE(0|1)   [window HANDLE]          HANDLE 0 when refused
 //   withdraw                             [withdrawn]
+//   admit ID                             [admitted ID]            other programs may post ID to the window
 //   register NAME                        [registered NAME ID]
 //   broadcast NAME WPARAM LPARAM         [broadcast 1|0]
 //   post TO NAME|#ID WPARAM LPARAM       [post 1|0]
@@ -142,6 +143,11 @@ private:
             if (window_ != 0)
                 bus_.setCopyDataHandler(window_, [this](const CopyData& copy) { return onCopy(copy); });
             say("window " + std::to_string(window_));
+        } else if (command == "admit") {
+            MessageId id = 0;
+            in >> id;
+            bus_.admitFromOtherPrograms(window_, id);
+            say("admitted " + std::to_string(id));
         } else if (command == "withdraw") {
             bus_.withdrawWindow(window_);
             say("withdrawn");
