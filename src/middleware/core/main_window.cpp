@@ -88,6 +88,8 @@ bool MainWindow::create() {
     const platform::WindowIdentity identity{std::string(kWindowClassName), std::string(kWindowTitle)};
     handle_ = context_.bus.publishWindow(context_.loop, identity, /*exclusive=*/true);
     if (handle_ == 0) return false;
+    // The one private message other programs may post: a second start asking us to come forward.
+    context_.bus.admitFromOtherPrograms(handle_, wm::kActivate);
     context_.loop.setWindowProc([this](const platform::Message& message) { return windowProc(message); });
     context_.trace.line("window " + std::to_string(handle_) + " created");
     context_.loop.send(platform::msg::kCreate);

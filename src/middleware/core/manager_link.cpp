@@ -125,9 +125,20 @@ void ManagerLink::onDiscover(const platform::Message& message) {
     trace_.line("manager link: window " + std::to_string(client) + " discovered the middleware: attach sent");
 }
 
+bool ManagerLink::sentByClient(platform::PeerId sender) {
+    return std::any_of(clients_.begin(), clients_.end(),
+                       [&](platform::WindowHandle client) { return bus_.sentBy(sender, client); });
+}
+
 void ManagerLink::onChanging(const platform::Message& message) {
     const auto code = shared::ChangeCodeFromWParam(message.wParam);
     if (!code) return;
+    // A notice names no window of its sender: it counts when its program owns an attached client.
+    if (!sentByClient(message.sender)) {
+        trace_.line("manager link: notice " + std::to_string(message.wParam) +
+                    " ignored: its program has no window that discovered the middleware");
+        return;
+    }
     trace_.line("manager link: notice " + std::to_string(message.wParam) + " from the manager");
     switch (RouteOf(*code)) {
     case Route::Ignore: return;

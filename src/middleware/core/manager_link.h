@@ -89,6 +89,8 @@ public:
     void start(const Endpoint& endpoint);
 
     void onDiscover(const platform::Message& message);
+    // Taken only from a program that owns one of the clients: a window that discovered the
+    // middleware and has not left.
     void onChanging(const platform::Message& message);
 
     // Rings every client, the newest first; clients that are gone are forgotten on the way.
@@ -107,6 +109,7 @@ public:
 
 private:
     void removeClient(platform::WindowHandle window);
+    bool sentByClient(platform::PeerId sender);
     bool startManager(const ManagerLaunchFacts& facts);
 
     platform::DesktopBus& bus_;

@@ -93,10 +93,11 @@ void SkypeLink::discover() {
 std::optional<SkypeAttachStatus> SkypeLink::onAttachMessage(const platform::Message& message) {
     const auto status = AttachStatusFrom(message.lParam);
     if (!status) return std::nullopt;
+    // Every answer names Skype's API window, and only the program that owns that window may give
+    // it: anyone else could stop the attach or restart the discovery at will.
     const auto window = static_cast<platform::WindowHandle>(message.wParam);
+    if (window == 0 || !bus_.sentBy(message.sender, window)) return std::nullopt;
     if (*status == SkypeAttachStatus::Success) {
-        // Only the program that owns the window may name it as Skype's.
-        if (window == 0 || !bus_.sentBy(message.sender, window)) return std::nullopt;
         skypeWindow_.store(window);
         windows_.setSkypeApiWindow(window);
     }

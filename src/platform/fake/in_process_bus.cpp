@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace kolm::platform::fake {
@@ -26,6 +27,7 @@ struct InProcessBus::Hub {
         EventLoop* loop = nullptr;
         WindowIdentity identity;
         CopyDataHandler handler;
+        std::set<MessageId> admittedFromOthers;  // unregistered ids other programs may post
     };
 
     // Callers hold `mutex`.
@@ -71,7 +73,7 @@ public:
         if (exclusive && taken) return 0;
         const WindowHandle handle = hub_->nextHandle;
         hub_->nextHandle += kHandleStep;
-        hub_->windows.push_back(Hub::Window{handle, self_, &loop, identity, {}});
+        hub_->windows.push_back(Hub::Window{handle, self_, &loop, identity, {}, {}});
         return handle;
     }
 
@@ -86,6 +88,13 @@ public:
         std::lock_guard lock(hub_->mutex);
         Hub::Window* entry = hub_->find(window);
         if (entry != nullptr && entry->owner == self_) entry->handler = std::move(handler);
+    }
+
+    void admitFromOtherPrograms(WindowHandle window, MessageId id) override {
+        if (!mayTravelOnBus(id) || isRegisteredMessage(id)) return;
+        std::lock_guard lock(hub_->mutex);
+        Hub::Window* entry = hub_->find(window);
+        if (entry != nullptr && entry->owner == self_) entry->admittedFromOthers.insert(id);
     }
 
     WindowHandle findWindow(const WindowIdentity& identity) override {
@@ -125,6 +134,8 @@ public:
             theirs = hub_->namesOf[target->owner].find(*name);
             if (theirs == 0) return true;
         }
+        // Dropped on arrival, as the desktop bus does: the sender cannot tell.
+        if (!admitsPost(id, target->owner == self_, target->admittedFromOthers.contains(id))) return true;
         target->loop->post(Message{theirs, wParam, lParam, self_});
         return true;
     }

@@ -15,8 +15,9 @@ namespace kolm::platform::fake {
 //
 // Each connection is one program: it has its own PeerId and its own table of registered message
 // names, and destroying it is that program's exit (its windows vanish). Posts land in the target
-// window's EventLoop; data copies call the target's handler at once, on the caller's thread, so
-// nothing waits and time-outs never expire. Window handles are never 0, never equal to a PeerId and
+// window's EventLoop (unregistered ids from another program only when the window admitted them);
+// data copies call the target's handler at once, on the caller's thread, so nothing waits and
+// time-outs never expire. Window handles are never 0, never equal to a PeerId and
 // never reused within a hub. Connections may outlive the hub object.
 //
 // Meant for tests on virtual time. Any thread may call it (the tables are locked); a window's loop

@@ -124,7 +124,7 @@ WindowHandle DBusDesktopBus::publishWindow(EventLoop& loop, const WindowIdentity
         }
         handle = newHandle();
         // Listed before its names exist, so that a call arriving right after the claim finds it.
-        windows_.push_back(LocalWindow{handle, &loop, identity, {}});
+        windows_.push_back(LocalWindow{handle, &loop, identity, {}, {}});
     }
     bool published =
         daemon_.requestName(dbus::windowServiceName(handle), false) == DBusDaemonClient::Claim::Owned;
@@ -166,6 +166,12 @@ void DBusDesktopBus::setCopyDataHandler(WindowHandle window, CopyDataHandler han
         entry->handler = std::move(handler);
     }
     awaitHandlersElsewhere();
+}
+
+void DBusDesktopBus::admitFromOtherPrograms(WindowHandle window, MessageId id) {
+    if (!mayTravelOnBus(id) || isRegisteredMessage(id)) return;
+    std::lock_guard lock(mutex_);
+    if (LocalWindow* entry = findLocal(window)) entry->admittedFromOthers.insert(id);
 }
 
 WindowHandle DBusDesktopBus::findWindow(const WindowIdentity& identity) {
@@ -266,9 +272,11 @@ void DBusDesktopBus::receivePost(const QString& sender, WindowHandle to, const s
     } else if (!mayTravelOnBus(id) || isRegisteredMessage(id)) {
         return;
     }
-    if (const LocalWindow* window = findLocal(to)) {
-        window->loop->post(Message{local, wParam, lParam, peerIdOf(sender)});
-    }
+    const LocalWindow* window = findLocal(to);
+    if (window == nullptr) return;
+    // The daemon stamps the sender, so no other program can pass for this one.
+    if (!admitsPost(local, sender == ownUniqueName_, window->admittedFromOthers.contains(local))) return;
+    window->loop->post(Message{local, wParam, lParam, peerIdOf(sender)});
 }
 
 void DBusDesktopBus::receiveBroadcast(const QString& sender, const std::string& name, WParam wParam,

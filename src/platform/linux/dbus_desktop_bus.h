@@ -33,7 +33,9 @@ namespace kolm::platform::linux_backend {
 //   and CopyData::sender cannot be forged; sentBy() compares them with the window's owner.
 // - Registered messages travel by name (the receiver looks the name up in its own table and drops
 //   names it never registered); other messages by number. msg::kQuit and ids above the registered
-//   range never travel.
+//   range never travel. A post by number from another program reaches a window only when the
+//   window admitted that id (admitsPost()): the daemon's sender stamp tells this program's own
+//   posts from others'.
 // - Posts are one-way method calls (Post) to the owner of the window; a broadcast is the signal
 //   Broadcast, which every program receives; a data copy is the method call CopyData, which waits
 //   for the receiver's handler. Messages for this program's own windows never leave the process.
@@ -73,6 +75,7 @@ public:
     WindowHandle publishWindow(EventLoop& loop, const WindowIdentity& identity, bool exclusive) override;
     void withdrawWindow(WindowHandle window) override;
     void setCopyDataHandler(WindowHandle window, CopyDataHandler handler) override;
+    void admitFromOtherPrograms(WindowHandle window, MessageId id) override;
     WindowHandle findWindow(const WindowIdentity& identity) override;
     bool isWindow(WindowHandle window) override;
     bool broadcast(MessageId id, WParam wParam, LParam lParam, Milliseconds timeout) override;
@@ -87,6 +90,7 @@ private:
         EventLoop* loop = nullptr;
         WindowIdentity identity;
         CopyDataHandler handler;
+        std::set<MessageId> admittedFromOthers;  // unregistered ids other programs may post
     };
 
     // The session bus without an address.

@@ -5,13 +5,14 @@
 // Commands (tokens separated by blanks; replies in brackets):
 //   publish CLASS TITLE EXCLUSIVE(0|1)   [window HANDLE]          HANDLE 0 when refused
 //   withdraw                             [withdrawn]
+//   admit ID                             [admitted ID]            other programs may post ID to the window
 //   register NAME                        [registered NAME ID]
 //   broadcast NAME WPARAM LPARAM         [broadcast 1|0]
 //   post TO NAME|#ID WPARAM LPARAM       [post 1|0]
 //   copy TO TAG TEXT [FROM]              [copy ANSWER|none]       FROM defaults to the own window
 //   answer N                             [answer N]               what the copy handler answers
 //   copyback 0|1                         [copyback 0|1]           handler copies back before answering
-//   find CLASS TITLE                     [found HANDLE]
+//   find CLASS TITLE                     [found HANDLE]          TITLE is the rest of the line
 //   iswindow HANDLE                      [iswindow 1|0]
 //   exit CODE                            (the program ends with CODE)
 // Events:
@@ -142,6 +143,11 @@ private:
             if (window_ != 0)
                 bus_.setCopyDataHandler(window_, [this](const CopyData& copy) { return onCopy(copy); });
             say("window " + std::to_string(window_));
+        } else if (command == "admit") {
+            MessageId id = 0;
+            in >> id;
+            bus_.admitFromOtherPrograms(window_, id);
+            say("admitted " + std::to_string(id));
         } else if (command == "withdraw") {
             bus_.withdrawWindow(window_);
             say("withdrawn");
@@ -185,7 +191,8 @@ private:
             say("copyback " + std::to_string(on));
         } else if (command == "find") {
             std::string className, title;
-            in >> className >> title;
+            in >> className;
+            std::getline(in >> std::ws, title);
             say("found " + std::to_string(bus_.findWindow(WindowIdentity{className, title})));
         } else if (command == "iswindow") {
             WindowHandle window = 0;

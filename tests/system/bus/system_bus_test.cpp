@@ -110,6 +110,7 @@ TEST_F(SystemBusTest, TwoProgramsExchangeBroadcastPostAndDataCopy) {
 
     EXPECT_EQ(b.ask("post " + text(wa) + " KolmReply " + text(wb) + " 5", "post"), "1");
     EXPECT_EQ(a.waitFor("got "), "got KolmReply " + text(wb) + " 5 sentby=1");
+    a.ask("admit 1570", "admitted");
     EXPECT_EQ(b.ask("post " + text(wa) + " #1570 " + text(wb) + " -3", "post"), "1");
     EXPECT_EQ(a.waitFor("got "), "got #1570 " + text(wb) + " -3 sentby=1");
 
@@ -135,6 +136,7 @@ TEST_F(SystemBusTest, ForgedWindowHandlesAreDetected) {
         {"the receiver's window", wa, "sentby=0"},
         {"an invented handle", 0x1234567, "sentby=0"},
     };
+    a.ask("admit 1570", "admitted");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(b.ask("post " + text(wa) + " #1570 " + text(c.named) + " 0", "post"), "1");
@@ -142,6 +144,33 @@ TEST_F(SystemBusTest, ForgedWindowHandlesAreDetected) {
         ASSERT_EQ(b.ask("copy " + text(wa) + " 1 note " + text(c.named), "copy"), "1");
         EXPECT_EQ(a.waitFor("copied "), "copied " + text(c.named) + " 1 note " + c.sentBy);
     }
+}
+
+TEST_F(SystemBusTest, UnregisteredIdsFromAnotherProgramArriveOnlyWhenAdmitted) {
+    PeerProcess& a = start();
+    PeerProcess& b = start();
+    a.ask("register KolmPing", "registered");
+    b.ask("register KolmPing", "registered");
+    const WindowHandle wa = publish(a, "A");
+    const WindowHandle wb = publish(b, "B");
+    ASSERT_NE(wa, 0u);
+    ASSERT_NE(wb, 0u);
+    a.ask("admit 2080", "admitted");
+    b.ask("admit 976", "admitted");  // b's own window: opens nothing of a's
+    // Dropped on arrival, though the sender cannot tell. One sender's messages arrive in order, so
+    // the admitted ones that follow would come second if any of these got through.
+    for (const char* id : {"#1", "#2", "#16", "#275", "#537", "#976", "#1570"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(b.ask("post " + text(wa) + " " + id + " 7 0", "post"), "1");
+    }
+    EXPECT_EQ(b.ask("post " + text(wa) + " #2080 7 1", "post"), "1");
+    EXPECT_EQ(a.waitFor("got "), "got #2080 7 1 sentby=0");
+    EXPECT_EQ(b.ask("post " + text(wa) + " KolmPing 7 2", "post"), "1");
+    EXPECT_EQ(a.waitFor("got "), "got KolmPing 7 2 sentby=0");
+    EXPECT_FALSE(a.waitFor("got ", std::chrono::milliseconds(300)).has_value());
+    // The window's own program may post any of them.
+    EXPECT_EQ(a.ask("post " + text(wa) + " #1570 7 3", "post"), "1");
+    EXPECT_EQ(a.waitFor("got "), "got #1570 7 3 sentby=0");
 }
 
 TEST_F(SystemBusTest, WindowsOfAProgramThatExitedOrWithdrewAreGone) {
@@ -265,6 +294,7 @@ TEST_F(RawBusTest, MalformedCallsAreRefusedAndTheProgramKeepsServing) {
         postToEndpoint(wa,
                        {to, name, id, QVariant::fromValue(qulonglong{1}), QVariant::fromValue(qlonglong{0})});
     };
+    post(QString(), 2);        // another program's destruction: the window admits no such id
     post(QString(), 18);       // a quit request never travels
     post(QString(), 0xC000);   // a registered id without its name
     post(QString(), 0x10000);  // beyond the desktop's ids

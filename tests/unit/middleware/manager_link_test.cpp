@@ -73,6 +73,9 @@ public:
     void setCopyDataHandler(WindowHandle window, platform::CopyDataHandler handler) override {
         inner_->setCopyDataHandler(window, std::move(handler));
     }
+    void admitFromOtherPrograms(WindowHandle window, platform::MessageId id) override {
+        inner_->admitFromOtherPrograms(window, id);
+    }
     WindowHandle findWindow(const platform::WindowIdentity& identity) override { return inner_->findWindow(identity); }
     bool isWindow(WindowHandle window) override { return inner_->isWindow(window); }
     bool broadcast(platform::MessageId id, platform::WParam w, platform::LParam l, platform::Milliseconds t) override {
@@ -224,6 +227,37 @@ TEST_F(ManagerLinkTest, ClosingClientIsRemovedOnlyByItsOwnProgram) {
     ring(manager, ChangeCode::kClientClosing, static_cast<platform::LParam>(manager.window));
     EXPECT_EQ(link_.clients(), std::vector<WindowHandle>{other.window});
     EXPECT_EQ(link_.managerWindow(), 0u);
+}
+
+TEST_F(ManagerLinkTest, NoticesAreTakenOnlyFromAProgramThatOwnsAClient) {
+    Client manager(time_, hub_, "manager");
+    discover(manager, shared::kManagerClientKind);
+    Client stranger(time_, hub_, "stranger");  // never discovered the middleware
+    Client forger(time_, hub_, "forger");       // names the manager's window as its own
+    forger.bus->post(endpoint_.window, forger.discover, manager.window, 0);
+    Client leaver(time_, hub_, "leaver");
+    discover(leaver);
+    ring(leaver, ChangeCode::kClientClosing, static_cast<platform::LParam>(leaver.window));
+    ASSERT_EQ(link_.clients(), std::vector<WindowHandle>{manager.window});
+
+    struct Case {
+        const char* what;
+        Client* from;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a program that never discovered", &stranger, false},
+        {"a program that named another's window", &forger, false},
+        {"a program whose window left", &leaver, false},
+        {"the program of a client", &manager, true},
+    };
+    for (const Case& c : cases) {
+        side_.requests.clear();
+        ring(*c.from, ChangeCode::kFinishAllCalls);
+        ring(*c.from, ChangeCode::kAnswerCall, 101);
+        ring(*c.from, ChangeCode::kSettingsChanged);
+        EXPECT_EQ(side_.requests.size(), c.taken ? 3u : 0u) << c.what;
+    }
 }
 
 TEST_F(ManagerLinkTest, ChangeCodesReachTheirOwnerAndSettingsReloadIsEchoedWithTheModelFlag) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fake_tray.h"
+#include "core/main_dispatch.h"
 #include "device/driver_properties.h"
 #include "core/window_messages.h"
 #include "fake/fake_event_loop.h"
@@ -376,6 +377,50 @@ TEST_F(MiddlewareAppTest, WithoutTheManagerProgramTheMenuOffersAboutAndExitEndsT
     EXPECT_TRUE(app->window()->destroyed());
 }
 
+TEST_F(MiddlewareAppTest, TheWindowsOwnMessagesFromAnotherProgramAreIgnored) {
+    std::ofstream(folder_ / "KolmVMail") << "#!/bin/sh\n";
+    writeSettings("[CUSTOMER]\nORVANEMODEL=0\n");  // activation opens the manager at once
+    Program program(time_, hub_);
+    auto app = makeApp(program, {"--trace"});
+    ASSERT_FALSE(app->start().has_value());
+    const platform::WindowHandle window = app->window()->handle();
+    const auto creations = [&] {
+        const std::string trace = program.err.str();
+        int count = 0;
+        for (auto at = trace.find("middleware: running"); at != std::string::npos;
+             at = trace.find("middleware: running", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    ASSERT_EQ(creations(), 1);
+    Program forger(time_, hub_);
+    struct Case {
+        const char* what;
+        platform::MessageId id;
+        platform::WParam wParam;
+    };
+    const Case forgeries[] = {
+        {"creation", platform::msg::kCreate, 0},
+        {"the timer that opens the manager", platform::msg::kTimer, main_timer::kOpenManager},
+        {"destruction", platform::msg::kDestroy, 0},
+        {"close", platform::msg::kClose, 0},
+    };
+    for (const Case& c : forgeries) {
+        ASSERT_TRUE(forger.bus->post(window, c.id, c.wParam, 0)) << c.what;
+        time_.runPending();
+        EXPECT_FALSE(app->window()->destroyed()) << c.what;
+        EXPECT_TRUE(program.system.programRuns().empty()) << c.what;
+        EXPECT_EQ(creations(), 1) << c.what;
+    }
+    EXPECT_TRUE(program.bus->isWindow(window));
+
+    // The second start's request is the one private message taken from another program.
+    ASSERT_TRUE(forger.bus->post(window, wm::kActivate, 0, 0));
+    time_.runPending();
+    EXPECT_EQ(program.system.programRuns().size(), 1u);
+}
+
 TEST_F(MiddlewareAppTest, WithTheManagerProgramTheMenuOffersSettingsAndDoubleClickActivates) {
     std::ofstream(folder_ / "KolmVMail") << "#!/bin/sh\n";
     writeSettings("[CUSTOMER]\nORVANEMODEL=0\n");  // the set-up notice is the vendor model's
@@ -461,7 +506,10 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
     writeSettings("[LCMSETTING]\nLCMBrightness=5\n[AEC]\nENABLESTATE=1\n[MICARRAY]\nENABLESTATE=1\n"
                   "[MAGICVOICE]\nMODECARTOON=1\n");
     Program manager(time_, hub_);
+    const platform::MessageId discover = manager.bus->registerMessage("VMSetting_Discover");
     const platform::MessageId changing = manager.bus->registerMessage("VMSetting_Changing");
+    const platform::WindowHandle managerWindow = manager.bus->publishWindow(manager.loop, {"#32770", "manager"}, false);
+    ASSERT_TRUE(manager.bus->post(app->window()->handle(), discover, managerWindow, 0));
     for (const ChangeCode code : {ChangeCode::kDisplayBrightnessChanged, ChangeCode::kEchoCancellationChanged,
                                   ChangeCode::kMicArrayChanged, ChangeCode::kVoiceEffectChanged}) {
         ASSERT_TRUE(manager.bus->post(app->window()->handle(), changing, static_cast<platform::WParam>(code), 0));

@@ -120,11 +120,78 @@ TEST_F(InProcessBusTest, PostRefusesIdsThatMayNotTravel) {
         {msg::kLastRegistered + 1, false},
         {registered + 1, false},  // in the registered range, but not registered by the sender
     };
+    b_.bus->admitFromOtherPrograms(target, 1570);
     for (const Case& c : cases) EXPECT_EQ(a_.bus->post(target, c.id, 0, 0), c.accepted) << c.id;
     EXPECT_FALSE(a_.bus->post(target + 1, 1570, 0, 0));
     EXPECT_FALSE(a_.bus->broadcast(registered + 1, 0, 0, kTimeout));
     time_.runPending();
     EXPECT_EQ(b_.received.size(), 1u);  // b never registered "Known"
+}
+
+TEST_F(InProcessBusTest, UnregisteredIdsReachAWindowFromItsOwnProgramOrWhenAdmitted) {
+    constexpr MessageId kPrivate = 2080;     // admitted from other programs below
+    constexpr MessageId kOtherPrivate = 976;  // not admitted
+    const MessageId registered = a_.bus->registerMessage("Known");
+    b_.bus->registerMessage("Known");
+    const WindowHandle windowA = a_.publish("a");
+    const WindowHandle windowB = b_.publish("b");
+    Program third(time_, hub_);
+    const WindowHandle windowThird = third.publish("third");
+    b_.bus->admitFromOtherPrograms(windowB, kPrivate);
+    // Ignored: the window is another program's, or the id is registered or may not travel.
+    a_.bus->admitFromOtherPrograms(windowB, kOtherPrivate);
+    b_.bus->admitFromOtherPrograms(windowThird, kOtherPrivate);
+    b_.bus->admitFromOtherPrograms(windowB, msg::kQuit);
+    b_.bus->admitFromOtherPrograms(windowB, registered);
+    const PeerId peerA = a_.peerId();
+    const PeerId peerB = b_.peerId();
+    struct Case {
+        const char* what;
+        Program& from;
+        MessageId id;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"another program's creation", a_, msg::kCreate, false},
+        {"another program's destruction", a_, msg::kDestroy, false},
+        {"another program's close", a_, msg::kClose, false},
+        {"another program's timer", a_, msg::kTimer, false},
+        {"another program's device change", a_, msg::kDeviceChange, false},
+        {"a private id another program tried to admit", third, kOtherPrivate, false},
+        {"a private id the window did not admit", a_, kOtherPrivate, false},
+        {"a private id the window admitted", a_, kPrivate, true},
+        {"a registered message", a_, registered, true},
+        {"the window's own program's destruction", b_, msg::kDestroy, true},
+        {"the window's own program's timer", b_, msg::kTimer, true},
+        {"the window's own program's private id", b_, kOtherPrivate, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b_.received.clear();
+        // The sender cannot tell: a post to a window is taken even when the window drops it.
+        EXPECT_TRUE(c.from.bus->post(windowB, c.id, 7, 0));
+        time_.runPending();
+        if (c.heard) {
+            ASSERT_EQ(b_.received.size(), 1u);
+            EXPECT_EQ(b_.received[0].wParam, 7u);
+            EXPECT_EQ(b_.received[0].sender, &c.from == &a_ ? peerA : peerB);
+        } else {
+            EXPECT_THAT(b_.received, IsEmpty());
+        }
+    }
+    // An admission opens its own window only, and only its owner can make it.
+    EXPECT_TRUE(b_.bus->post(windowA, kPrivate, 0, 0));
+    EXPECT_TRUE(a_.bus->post(windowThird, kOtherPrivate, 0, 0));
+    time_.runPending();
+    EXPECT_THAT(a_.received, IsEmpty());
+    EXPECT_THAT(third.received, IsEmpty());
+    // An admission ends with the window: a later window of the program admits nothing.
+    b_.received.clear();
+    b_.bus->withdrawWindow(windowB);
+    const WindowHandle laterB = b_.publish("b again");
+    EXPECT_TRUE(a_.bus->post(laterB, kPrivate, 0, 0));
+    time_.runPending();
+    EXPECT_THAT(b_.received, IsEmpty());
 }
 
 TEST_F(InProcessBusTest, BroadcastReachesEachPublishedWindowOnce) {
@@ -190,6 +257,7 @@ TEST_F(InProcessBusTest, SentByTrustsOnlyHandlesOfTheRealSender) {
         {"an invented handle", windowB + 1, false},
         {"no window", 0, false},
     };
+    a_.bus->admitFromOtherPrograms(windowA, 1570);
     for (const Case& c : cases) ASSERT_TRUE(b_.bus->post(windowA, 1570, c.named, 0));
     time_.runPending();
 

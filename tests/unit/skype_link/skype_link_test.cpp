@@ -125,6 +125,31 @@ TEST_F(SkypeLinkTest, AttachAnswersAreTakenOnlyFromTheOwnerOfTheNamedWindow) {
     EXPECT_EQ(windows_.apiWindow, skype_.window);
 }
 
+TEST_F(SkypeLinkTest, AnAttachAnswerOfAnyStatusNamingAWindowNotTheSendersIsForged) {
+    const platform::PeerId bystander = bystander_->ownerOf(bystanderWindow_);
+    struct Case {
+        const char* what;
+        WindowHandle named;
+        platform::PeerId sender;
+    };
+    const Case forgeries[] = {
+        {"Skype's window, from another program", skype_.window, bystander},
+        {"Skype's window, from this program", skype_.window, bus_->ownerOf(own_)},
+        {"Skype's window, posted here", skype_.window, 0},
+        {"this program's window, from Skype", own_, skypePeer()},
+        {"another program's window, from Skype", bystanderWindow_, skypePeer()},
+        {"no window, from Skype", 0, skypePeer()},
+    };
+    for (const Case& c : forgeries) {
+        for (const std::int64_t status : {0, 1, 2, 3, 0x8001}) {
+            EXPECT_EQ(link_->onAttachMessage(attachAnswer(status, c.named, c.sender)), std::nullopt)
+                << c.what << ", status " << status;
+        }
+    }
+    EXPECT_FALSE(link_->attached());
+    EXPECT_EQ(windows_.apiWindow, 0u);
+}
+
 TEST_F(SkypeLinkTest, CommandsTravelAsUtf8WithTheirTerminatingZero) {
     link_->sendSkypeCommand("GET CALL 12 STATUS");
     attach();

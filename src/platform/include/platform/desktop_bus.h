@@ -40,6 +40,16 @@ constexpr bool mayTravelOnBus(MessageId id) {
     return id != 0 && id != msg::kQuit && id <= msg::kLastRegistered;
 }
 
+// Whether a window hears a post that came over the bus. Registered messages are open to every
+// program (the receiver checks what they carry). Every other id is the receiving program's own:
+// the window system's messages (creation, destruction, close, timers) and the program's private
+// messages. Those come from the window's own program only, unless the window admitted that id
+// from others (DesktopBus::admitFromOtherPrograms).
+constexpr bool admitsPost(MessageId id, bool fromOwnProgram, bool admittedFromOthers) {
+    if (!mayTravelOnBus(id)) return false;
+    return isRegisteredMessage(id) || fromOwnProgram || admittedFromOthers;
+}
+
 // One program's registry of message names: a name gets the next free id of the registered range
 // the first time it is seen and keeps it. Names compare without regard to ASCII case, as the
 // desktop's registry does. Not synchronised: a backend guards it with its own lock.
@@ -112,6 +122,11 @@ public:
                                        bool exclusive) = 0;
     virtual void withdrawWindow(WindowHandle window) = 0;
     virtual void setCopyDataHandler(WindowHandle window, CopyDataHandler handler) = 0;
+    // Lets other programs post the unregistered id `id` to `window`, a window of this program (a
+    // second start asks the running instance to come forward with its private message). Without
+    // this, such ids reach the window from its own program only (admitsPost()). Registered ids,
+    // ids that may not travel and other programs' windows are ignored. Ends with the window.
+    virtual void admitFromOtherPrograms(WindowHandle window, MessageId id) = 0;
 
     // The published window with exactly this identity, or 0.
     virtual WindowHandle findWindow(const WindowIdentity& identity) = 0;
@@ -123,6 +138,8 @@ public:
     virtual bool broadcast(MessageId id, WParam wParam, LParam lParam, Milliseconds timeout) = 0;
     // Queues a message for a window; false when `to` is not a window or the id may not travel
     // (mayTravelOnBus(), and registered ids only when registered here). Registered ids travel by name.
+    // The receiving window drops what it does not admit (admitsPost()): another program's window
+    // hears an unregistered id only when it admitted it. The sender is not told.
     virtual bool post(WindowHandle to, MessageId id, WParam wParam, LParam lParam) = 0;
     // Hands bytes to the window's copy-data handler and waits for its answer; nothing on time-out,
     // when `to` is not a window or when there are more than kMaxCopyDataBytes. A window without a
