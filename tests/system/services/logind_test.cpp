@@ -1,5 +1,5 @@
-// Restart requests and keep-awake locks against a stand-in for systemd-logind on the private session bus that
-// dbus-run-session gives this test; the machine's system bus is never touched.
+// Restart requests and keep-awake locks against a stand-in for systemd-logind on the private
+// session bus that dbus-run-session gives this test; the machine's system bus is never touched.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
