@@ -50,19 +50,25 @@ std::string_view CutAtNul(std::string_view value) {
 }  // namespace
 
 IniChange IniChange::write(std::string_view section, std::string_view key, std::string_view value) {
-    return IniChange{Kind::kWrite, std::string(section), std::string(key), std::string(value)};
+    return IniChange{Kind::kWrite, std::string(section), std::string(key), std::string(value), {}};
+}
+
+IniChange IniChange::writeIfUnchanged(std::string_view section, std::string_view key,
+                                      std::optional<std::string> expected, std::string_view value) {
+    return IniChange{Kind::kWriteIfUnchanged, std::string(section), std::string(key), std::string(value),
+                     std::move(expected)};
 }
 
 IniChange IniChange::replace(std::string_view section, std::string_view key, std::string_view value) {
-    return IniChange{Kind::kReplace, std::string(section), std::string(key), std::string(value)};
+    return IniChange{Kind::kReplace, std::string(section), std::string(key), std::string(value), {}};
 }
 
 IniChange IniChange::deleteKey(std::string_view section, std::string_view key) {
-    return IniChange{Kind::kDeleteKey, std::string(section), std::string(key), {}};
+    return IniChange{Kind::kDeleteKey, std::string(section), std::string(key), {}, {}};
 }
 
 IniChange IniChange::deleteSection(std::string_view section) {
-    return IniChange{Kind::kDeleteSection, std::string(section), {}, {}};
+    return IniChange{Kind::kDeleteSection, std::string(section), {}, {}, {}};
 }
 
 bool IsWritableSectionName(std::string_view section) {
@@ -80,6 +86,7 @@ bool IsWritableValue(std::string_view value) { return !HasLineBreakOrNul(value);
 bool IsWritableChange(const IniChange& change) {
     switch (change.kind) {
     case IniChange::Kind::kWrite:
+    case IniChange::Kind::kWriteIfUnchanged:
     case IniChange::Kind::kReplace:
         return IsWritableSectionName(change.section) && IsWritableKeyName(change.key) &&
                IsWritableValue(change.value);
@@ -330,6 +337,13 @@ bool IniDocument::apply(const IniChange& change) {
     switch (change.kind) {
     case IniChange::Kind::kWrite:
         return write(change.section, change.key, change.value);
+    case IniChange::Kind::kWriteIfUnchanged: {
+        const std::optional<std::string_view> current = find(change.section, change.key);
+        if (current.has_value() != change.expected.has_value() || (current && *current != *change.expected)) {
+            return false;  // another writer got there first
+        }
+        return write(change.section, change.key, change.value);
+    }
     case IniChange::Kind::kReplace:
         return replace(change.section, change.key, change.value);
     case IniChange::Kind::kDeleteKey:

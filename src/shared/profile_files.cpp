@@ -79,6 +79,15 @@ std::optional<std::string> ProfileFiles::find(const std::filesystem::path& file,
     return std::string(value->substr(0, kMaxProfileText));
 }
 
+std::optional<std::string> ProfileFiles::findWhole(const std::filesystem::path& file, std::string_view section,
+                                                   std::string_view key) {
+    const auto value = current(file).find(section, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::string(*value);
+}
+
 bool ProfileFiles::writeText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                              std::string_view value) {
     const IniChange change = IniChange::write(section, key, value);

@@ -1,10 +1,26 @@
 #include "skype/skype_settings_mirror.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "parts/manager_link.h"
 
 namespace kolm::middleware {
+
+namespace {
+
+// Sections and keys match without regard to ASCII case; a line break is in neither.
+std::string WriteIndexKey(std::string_view section, std::string_view key) {
+    std::string text;
+    text.reserve(section.size() + 1 + key.size());
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const char c : section) text.push_back(lower(c));
+    text.push_back('\n');
+    for (const char c : key) text.push_back(lower(c));
+    return text;
+}
+
+}  // namespace
 
 SkypeSettingsMirror::SkypeSettingsMirror(platform::EventLoop& loop,
                                          std::function<std::filesystem::path()> settingsPath,
@@ -12,11 +28,35 @@ SkypeSettingsMirror::SkypeSettingsMirror(platform::EventLoop& loop,
     : loop_(loop), settingsPath_(std::move(settingsPath)), manager_(manager) {}
 
 void SkypeSettingsMirror::write(std::string_view section, std::string_view key, std::string_view value) {
-    shared::IniChange change = shared::IniChange::write(section, key, value);
-    if (!shared::IsWritableChange(change)) return;
-    overlay_.apply(change);
-    changes_.push_back(std::move(change));
+    if (!shared::IsWritableChange(shared::IniChange::write(section, key, value))) return;
+    // What the file holds now: the write is later than any change the file has so far.
+    std::optional<std::string> inFile = store_.findWhole(settingsPath_(), section, key);
+    const auto [entry, added] = writeIndex_.try_emplace(WriteIndexKey(section, key), writes_.size());
+    if (added) {
+        writes_.push_back({shared::IniChange::writeIfUnchanged(section, key, std::move(inFile), value)});
+    } else {
+        PendingWrite& pending = writes_[entry->second];
+        pending.change.value = value;
+        pending.change.expected = std::move(inFile);
+        pending.live = true;
+    }
+    overlay_.write(section, key, value);
     scheduleCommit();
+}
+
+SkypeSettingsMirror::PendingWrite* SkypeSettingsMirror::livePending(const std::filesystem::path& file,
+                                                                    std::string_view section, std::string_view key) {
+    if (!overlay_.find(section, key)) return nullptr;
+    const auto entry = writeIndex_.find(WriteIndexKey(section, key));
+    if (entry == writeIndex_.end()) return nullptr;
+    PendingWrite& pending = writes_[entry->second];
+    if (store_.findWhole(file, section, key) != pending.change.expected) {
+        // Another writer changed the key after it was queued: its value is the later one.
+        pending.live = false;
+        overlay_.deleteKey(section, key);
+        return nullptr;
+    }
+    return &pending;
 }
 
 void SkypeSettingsMirror::scheduleCommit() {
@@ -36,22 +76,31 @@ void SkypeSettingsMirror::notifyManager(shared::ChangeCode code) {
 }
 
 std::string SkypeSettingsMirror::readText(std::string_view section, std::string_view key, std::string_view fallback) {
-    if (overlay_.find(section, key)) return overlay_.readText(section, key, fallback);
-    return store_.readText(settingsPath_(), section, key, fallback);
+    const std::filesystem::path file = settingsPath_();
+    if (livePending(file, section, key)) return overlay_.readText(section, key, fallback);
+    return store_.readText(file, section, key, fallback);
 }
 
 int SkypeSettingsMirror::readInt(std::string_view section, std::string_view key, int fallback) {
-    if (overlay_.find(section, key)) return overlay_.readInt(section, key, fallback);
-    return store_.readInt(settingsPath_(), section, key, fallback);
+    const std::filesystem::path file = settingsPath_();
+    if (livePending(file, section, key)) return overlay_.readInt(section, key, fallback);
+    return store_.readInt(file, section, key, fallback);
 }
 
 void SkypeSettingsMirror::commit() {
     loop_.killTimer(skype_timer::kSettingsCommit);
-    if (!changes_.empty()) {
-        // A failed write is not retried: the next change writes its own key again.
-        if (store_.apply(settingsPath_(), changes_)) ++commits_;
+    if (!writes_.empty()) {
+        std::vector<shared::IniChange> changes;
+        changes.reserve(writes_.size());
+        for (PendingWrite& pending : writes_) {
+            if (pending.live) changes.push_back(std::move(pending.change));
+        }
+        // A failed write is not retried: the next change writes its own key again. A write whose key
+        // another writer changed meanwhile is skipped under the file's lock.
+        if (!changes.empty() && store_.apply(settingsPath_(), changes)) ++commits_;
         lastCommit_ = loop_.now();
-        changes_.clear();
+        writes_.clear();
+        writeIndex_.clear();
         overlay_ = shared::IniDocument();
     }
     std::vector<shared::ChangeCode> notices;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/event_loop.h"
@@ -35,7 +36,13 @@ class ManagerLinkPort;
 //   are committed, so the manager never reads a key before its new value is in the file. A notice
 //   with nothing pending goes out at once; a code already queued is not queued twice (a notice is
 //   a doorbell: "re-read").
-// - Reads see the pending values first, so the middleware reads back what it wrote.
+// - The manager writes the same file, some keys too (mute, status, voicemail, call forwarding, a
+//   friend's name, speed dial, blocking). The later write wins, as with single writes: each pending
+//   write remembers the key's value in the file when it was queued and is committed only if the
+//   file still holds that value (IniChange::writeIfUnchanged, checked under the file's lock). A
+//   pending write whose key the file changed under it is dropped, at the commit or at a read.
+// - Reads see the pending values first, so the middleware reads back what it wrote, unless the
+//   file has since overridden it: then the read gives the file's value.
 //
 // Changes that would break the file's structure (a handle with '=' as a key, a value with a line
 // break) are dropped one by one instead of failing the whole batch.
@@ -59,19 +66,31 @@ public:
     // The window's timer tick; true when it was the mirror's timer.
     bool onTimer(std::uint32_t id);
 
-    bool pending() const { return !changes_.empty() || !notices_.empty(); }
+    bool pending() const { return !writes_.empty() || !notices_.empty(); }
     // How many file replacements the mirror made; the sync benchmark and tests watch it.
     std::uint64_t commitCount() const { return commits_; }
 
 private:
+    struct PendingWrite {
+        // A writeIfUnchanged change: `expected` is the key's value in the file at queue time.
+        shared::IniChange change;
+        // False once the file changed under it: it is not read back nor committed.
+        bool live = true;
+    };
+
     void scheduleCommit();
+    // The live pending write of a key, or nullptr; drops the write when the file overrode it.
+    PendingWrite* livePending(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
     platform::EventLoop& loop_;
     std::function<std::filesystem::path()> settingsPath_;
     ManagerLinkPort& manager_;
     shared::ProfileFiles store_;
-    std::vector<shared::IniChange> changes_;
-    // The pending values, for reads.
+    // One write per key, in the order the keys were first queued.
+    std::vector<PendingWrite> writes_;
+    // writes_ by section and key, without regard to ASCII case.
+    std::unordered_map<std::string, std::size_t> writeIndex_;
+    // The live pending values, for reads.
     shared::IniDocument overlay_;
     std::vector<shared::ChangeCode> notices_;
     std::uint64_t commits_ = 0;

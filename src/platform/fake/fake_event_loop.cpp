@@ -56,11 +56,36 @@ void VirtualTime::advance(Milliseconds duration) {
                 earliestDue = due;
             }
         }
+        const bool alarmFirst = !alarms_.empty() && alarms_.begin()->first.first <= target &&
+                                (!earliest || alarms_.begin()->first.first < *earliestDue);
+        if (alarmFirst) {
+            auto alarm = alarms_.begin();
+            now_ = std::max(now_, alarm->first.first);
+            const std::function<void()> action = std::move(alarm->second);
+            alarmDue_.erase(alarm->first.second);
+            alarms_.erase(alarm);
+            action();
+            continue;
+        }
         if (!earliest || *earliestDue > target) break;
         now_ = std::max(now_, *earliestDue);
         earliest->dispatchDueTimer();
     }
     now_ = std::max(now_, target);
+}
+
+std::uint64_t VirtualTime::setAlarm(LoopTime when, std::function<void()> action) {
+    const std::uint64_t id = nextAlarm_++;
+    alarms_.emplace(std::make_pair(when, id), std::move(action));
+    alarmDue_.emplace(id, when);
+    return id;
+}
+
+void VirtualTime::cancelAlarm(std::uint64_t id) {
+    const auto due = alarmDue_.find(id);
+    if (due == alarmDue_.end()) return;
+    alarms_.erase(std::make_pair(due->second, id));
+    alarmDue_.erase(due);
 }
 
 FakeEventLoop::FakeEventLoop(VirtualTime& time) : time_(time) { time_.attach(this); }

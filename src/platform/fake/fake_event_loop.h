@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,8 +26,16 @@ public:
 
     // Handles every posted message of every loop, without moving the clock.
     void runPending();
-    // Moves the clock forward by `duration`, stopping at each due timer on the way.
+    // Moves the clock forward by `duration`, stopping at each due timer and alarm on the way.
     void advance(Milliseconds duration);
+
+    // For fakes of devices that run on their own clock (a sound card consuming samples): runs
+    // `action` when the clock reaches `when`, in time order with the loops' timers (after the timers
+    // due at the same instant). An alarm already due runs in the next advance(). An action may set
+    // and cancel alarms. Returns an id (never 0) for cancelAlarm.
+    std::uint64_t setAlarm(LoopTime when, std::function<void()> action);
+    void cancelAlarm(std::uint64_t id);
+    std::size_t alarmCount() const { return alarms_.size(); }
 
 private:
     friend class FakeEventLoop;
@@ -38,6 +47,10 @@ private:
     LoopTime now_;
     std::int64_t unixAtStart_;
     std::vector<FakeEventLoop*> loops_;
+    // By due time, then by id (the order they were set).
+    std::map<std::pair<LoopTime, std::uint64_t>, std::function<void()>> alarms_;
+    std::map<std::uint64_t, LoopTime> alarmDue_;
+    std::uint64_t nextAlarm_ = 1;
 };
 
 class FakeEventLoop final : public EventLoop {

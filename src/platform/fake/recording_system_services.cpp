@@ -17,4 +17,35 @@ bool RecordingSystemServices::requestReboot() {
     return rebootResult_;
 }
 
+bool RecordingSystemServices::holdKeepAwake(std::string_view why) {
+    if (keepAwakeHeld_) return true;
+    if (!keepAwakeResult_) return false;
+    keepAwakeHeld_ = true;
+    keepAwakeReason_ = std::string(why);
+    ++keepAwakeHolds_;
+    return true;
+}
+
+void RecordingSystemServices::releaseKeepAwake() {
+    keepAwakeHeld_ = false;
+    keepAwakeReason_.clear();
+}
+
+bool RecordingSystemServices::enableAutostart(std::string_view name, const std::filesystem::path& program,
+                                              const std::vector<std::string>& arguments) {
+    if (!IsAutostartName(name) || !IsAutostartCommand(program, arguments) || !autostartResult_) return false;
+    autostartEntries_[std::string(name)] = AutostartEntry{program, arguments};
+    return true;
+}
+
+bool RecordingSystemServices::disableAutostart(std::string_view name) {
+    if (!IsAutostartName(name) || !autostartResult_) return false;
+    autostartEntries_.erase(std::string(name));
+    return true;
+}
+
+bool RecordingSystemServices::autostartEnabled(std::string_view name) {
+    return autostartEntries_.contains(std::string(name));
+}
+
 }  // namespace kolm::platform::fake

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "logind_client.h"
+#include "xdg_autostart.h"
 
 extern char** environ;
 
@@ -138,10 +139,56 @@ bool LinuxSystemServices::openWithDesktop(std::string_view target, const std::fi
     return true;
 }
 
+QDBusConnection LinuxSystemServices::logindBus() const {
+    return logindBus_ ? *logindBus_ : QDBusConnection::systemBus();
+}
+
+LinuxSystemServices::~LinuxSystemServices() { releaseKeepAwake(); }
+
 bool LinuxSystemServices::requestReboot() {
     // Interactive: logind may ask the user at the desk to authorise the restart.
-    const LogindClient logind(logindBus_ ? *logindBus_ : QDBusConnection::systemBus());
+    const LogindClient logind(logindBus());
     return logind.reboot(true);
+}
+
+bool LinuxSystemServices::holdKeepAwake(std::string_view why) {
+    if (keepAwakeLock_ >= 0) return true;
+    const LogindClient logind(logindBus());
+    const std::optional<int> lock =
+        logind.inhibit(QStringLiteral("sleep:idle"), QStringLiteral("Kolm handset"),
+                       QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size())), QStringLiteral("block"));
+    if (!lock) return false;
+    keepAwakeLock_ = *lock;
+    return true;
+}
+
+void LinuxSystemServices::releaseKeepAwake() {
+    if (keepAwakeLock_ < 0) return;
+    ::close(keepAwakeLock_);
+    keepAwakeLock_ = -1;
+}
+
+namespace {
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+}
+}  // namespace
+
+bool LinuxSystemServices::enableAutostart(std::string_view name, const std::filesystem::path& program,
+                                          const std::vector<std::string>& arguments) {
+    const std::optional<std::filesystem::path> folder = AutostartFolder(Environment);
+    return folder && WriteAutostartEntry(*folder, name, program, arguments);
+}
+
+bool LinuxSystemServices::disableAutostart(std::string_view name) {
+    const std::optional<std::filesystem::path> folder = AutostartFolder(Environment);
+    return folder && RemoveAutostartEntry(*folder, name);
+}
+
+bool LinuxSystemServices::autostartEnabled(std::string_view name) {
+    const std::optional<std::filesystem::path> folder = AutostartFolder(Environment);
+    return folder && AutostartEntryEnabled(*folder, name);
 }
 
 std::string LinuxSystemServices::computerName() {
@@ -151,12 +198,7 @@ std::string LinuxSystemServices::computerName() {
     return std::string(buffer.data());
 }
 
-std::string LinuxSystemServices::userLocale() {
-    return UserLocaleFromEnvironment([](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    });
-}
+std::string LinuxSystemServices::userLocale() { return UserLocaleFromEnvironment(Environment); }
 
 std::string UserLocaleFromEnvironment(const EnvironmentLookup& lookup) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

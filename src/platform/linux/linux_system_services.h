@@ -28,9 +28,25 @@ public:
     // At most 259 bytes, like the desktop's 260-byte name buffer.
     std::string computerName() override;
     std::string userLocale() override;
+    // A "sleep:idle" inhibitor lock of logind, blocking, held until released or this object ends.
+    bool holdKeepAwake(std::string_view why) override;
+    void releaseKeepAwake() override;
+    // XDG autostart entries in $XDG_CONFIG_HOME/autostart (see xdg_autostart.h).
+    bool enableAutostart(std::string_view name, const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments) override;
+    bool disableAutostart(std::string_view name) override;
+    bool autostartEnabled(std::string_view name) override;
+
+    ~LinuxSystemServices() override;
+    LinuxSystemServices(const LinuxSystemServices&) = delete;
+    LinuxSystemServices& operator=(const LinuxSystemServices&) = delete;
 
 private:
+    QDBusConnection logindBus() const;
+
     std::optional<QDBusConnection> logindBus_;
+    // The inhibitor lock's descriptor while keep-awake is held, else -1.
+    int keepAwakeLock_ = -1;
 };
 
 // Reads an environment variable: its value, or "" when it is not set.

@@ -1,6 +1,10 @@
 #include "logind_client.h"
 
+#include <fcntl.h>
+
 #include <QDBusMessage>
+#include <QDBusArgument>
+#include <QDBusUnixFileDescriptor>
 
 namespace kolm::platform::linux_backend {
 
@@ -20,6 +24,23 @@ bool LogindClient::reboot(bool interactive) const {
     const QDBusMessage reply =
         bus_.call(call, QDBus::Block, static_cast<int>(kReplyTimeout.count()));
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+std::optional<int> LogindClient::inhibit(const QString& what, const QString& who, const QString& why,
+                                         const QString& mode) const {
+    if (!bus_.isConnected()) return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(kManagerInterface),
+                                                       QStringLiteral("Inhibit"));
+    call << what << who << why << mode;
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, static_cast<int>(kInhibitTimeout.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return std::nullopt;
+    const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+    if (!descriptor.isValid()) return std::nullopt;
+    // The message's copy closes with it; ours keeps the lock.
+    const int own = ::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return std::nullopt;
+    return own;
 }
 
 }  // namespace kolm::platform::linux_backend

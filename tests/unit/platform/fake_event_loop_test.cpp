@@ -122,6 +122,26 @@ TEST_F(FakeEventLoopTest, HandlerMayRestartOrKillTimers) {
     EXPECT_TRUE(loop_.timerActive(2));
 }
 
+TEST_F(FakeEventLoopTest, AlarmsRunInTimeOrderWithTimersAndMayRepeatThemselves) {
+    // A device clock: posts kFirst every 4 ms until cancelled; a one-off alarm at 10 ms posts kSecond.
+    std::uint64_t tick = 0;
+    std::function<void()> device = [&] {
+        loop_.post(kFirst);
+        tick = time_.setAlarm(time_.now() + 4ms, device);
+    };
+    tick = time_.setAlarm(start_ + 4ms, device);
+    loop_.setTimer(1, 8ms);
+    const std::uint64_t cancelled = time_.setAlarm(start_ + 6ms, [this] { loop_.post(kPostedByHandler); });
+    time_.setAlarm(start_ + 10ms, [this] { loop_.post(kSecond); });
+    time_.cancelAlarm(cancelled);
+    time_.advance(10ms);
+    time_.cancelAlarm(tick);
+    time_.advance(10ms);
+    EXPECT_THAT(handled_, ElementsAre(Posted(kFirst, 4ms), Timer(1, 8ms), Posted(kFirst, 8ms), Posted(kSecond, 10ms),
+                                      Timer(1, 16ms)));
+    EXPECT_EQ(time_.alarmCount(), 0U);
+}
+
 TEST_F(FakeEventLoopTest, WaitMovesTheClockAndRunsNothing) {
     loop_.setTimer(1, 10ms);
     loop_.post(kFirst);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,34 @@ TEST(Replace, NeverCreatesAKeyOrSection) {
         EXPECT_FALSE(document.apply(change)) << change.section << "/" << change.key;
         EXPECT_EQ(document.serialize(), before);
     }
+}
+
+TEST(WriteIfUnchanged, WritesOnlyWhileTheKeyStillReadsAsExpected) {
+    struct Case {
+        const char* file;
+        std::optional<std::string> expected;
+        bool written;
+    };
+    const Case cases[] = {
+        {"[VM]\nA=1\n", "1", true},
+        {"[VM]\nA = \"1\" \n", "1", true},  // compared as the reader sees it
+        {"[vm]\na=1\n", "1", true},
+        {"[VM]\nA=2\n", "1", false},
+        {"[VM]\nA=\n", "1", false},
+        {"[VM]\n", "1", false},
+        {"", "1", false},
+        {"[VM]\n", std::nullopt, true},
+        {"", std::nullopt, true},
+        {"[VM]\nA=\n", std::nullopt, false},
+        {"[VM]\nA=1\n", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        IniDocument document = IniDocument::parse(c.file);
+        EXPECT_EQ(document.apply(IniChange::writeIfUnchanged("VM", "A", c.expected, "new")), c.written)
+            << c.file << " / " << c.expected.value_or("<missing>");
+        EXPECT_EQ(document.readText("VM", "A", "<missing>") == "new", c.written) << c.file;
+    }
+    EXPECT_FALSE(IsWritableChange(IniChange::writeIfUnchanged("VM", "A", "1", "a\nb")));
 }
 
 TEST(RoundTrip, UntouchedDocumentsComeBackByteForByte) {

@@ -145,6 +145,19 @@ TEST_F(ProfileFilesTest, WriteOfAnotherProgramIsSeenAndKept) {
     EXPECT_EQ(ReadBytes(file), "[VM]\nA=mine\nB=theirs\nC=mine too\n");
 }
 
+TEST_F(ProfileFilesTest, ConditionalWriteLosesToAnotherProgramsLaterWrite) {
+    ProfileFiles otherProgram;
+    ASSERT_TRUE(files.writeText(file, "VM", "A", "1"));
+    const std::optional<std::string> seen = files.findWhole(file, "VM", "A");
+    ASSERT_TRUE(otherProgram.writeText(file, "VM", "A", "theirs"));
+
+    // Our copy of the file is older than theirs: the condition is checked on the file under the lock.
+    const std::vector<IniChange> batch = {IniChange::writeIfUnchanged("VM", "A", seen, "mine"),
+                                          IniChange::writeIfUnchanged("VM", "B", std::nullopt, "mine")};
+    ASSERT_TRUE(files.apply(file, batch));
+    EXPECT_EQ(ReadBytes(file), "[VM]\nA=theirs\nB=mine\n");
+}
+
 TEST_F(ProfileFilesTest, InPlaceEditKeepingSizeAndModificationTimeIsSeen) {
     WriteBytes(file, "[VM]\nA=1\n");
     EXPECT_EQ(files.readText(file, "VM", "A", ""), "1");

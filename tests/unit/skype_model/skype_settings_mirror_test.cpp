@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "skype_test_support.h"
 
@@ -101,6 +103,67 @@ TEST_F(SkypeSettingsMirrorTest, UnwritableChangesAreDroppedAloneAndReadsFallBack
     EXPECT_EQ(inFile("DISPLAYNAME", "me_ok"), "<missing>");
     EXPECT_EQ(mirror.readInt("VM", "RING2VM", 12), 7);
     EXPECT_EQ(mirror.readInt("VM", "RING2AM", 6), 6);
+}
+
+// The manager writes keys that Skype also changes (mute, status, call forwarding, ...). A write it
+// makes while the mirror's batch waits is the later one and must survive the commit.
+struct OtherWriterCase {
+    const char* name;
+    const char* fileBefore;
+    // What the other program does to SKYPEINFO/MUTE after the mirror queued its write.
+    std::optional<std::string> otherValue;  // nothing: it deletes the key
+    bool readBeforeCommit;
+};
+
+void PrintTo(const OtherWriterCase& c, std::ostream* out) { *out << c.name; }
+
+class SkypeSettingsMirrorOtherWriter : public SkypeSettingsMirrorTest,
+                                       public ::testing::WithParamInterface<OtherWriterCase> {};
+
+TEST_P(SkypeSettingsMirrorOtherWriter, LaterWriteOfTheOtherProgramWins) {
+    const OtherWriterCase& c = GetParam();
+    { std::ofstream(file()) << c.fileBefore; }
+    mirror.write("SKYPEINFO", "MUTE", "1");
+    mirror.write("SKYPEINFO", "CONNECTSTATUS", "ONLINE");
+    EXPECT_EQ(mirror.readText("SKYPEINFO", "MUTE", "<missing>"), "1");
+
+    shared::ProfileFiles manager;
+    if (c.otherValue) {
+        ASSERT_TRUE(manager.writeText(file(), "SKYPEINFO", "MUTE", *c.otherValue));
+    } else {
+        ASSERT_TRUE(manager.deleteKey(file(), "SKYPEINFO", "MUTE"));
+    }
+    const std::string theirs = c.otherValue.value_or("<missing>");
+    if (c.readBeforeCommit) {
+        EXPECT_EQ(mirror.readText("skypeinfo", "mute", "<missing>"), theirs) << "the file overrode the pending value";
+        EXPECT_EQ(mirror.readInt("SKYPEINFO", "MUTE", -1), c.otherValue ? std::stoi(*c.otherValue) : -1);
+    }
+    time.advance(SkypeSettingsMirror::kCommitDelay);
+    EXPECT_FALSE(mirror.pending());
+    EXPECT_EQ(inFile("SKYPEINFO", "MUTE"), theirs);
+    EXPECT_EQ(mirror.readText("SKYPEINFO", "MUTE", "<missing>"), theirs);
+    EXPECT_EQ(inFile("SKYPEINFO", "CONNECTSTATUS"), "ONLINE") << "keys the other program left alone commit";
+}
+
+const OtherWriterCase kOtherWriterCases[] = {
+    {"ChangesAnExistingKey", "[SKYPEINFO]\nMUTE=0\n", "0x", false},
+    {"ChangesAnExistingKeyThenMiddlewareReads", "[SKYPEINFO]\nMUTE=0\n", "2", true},
+    {"CreatesTheKeyInAnEmptyFile", "", "0", true},
+    {"CreatesAMissingKey", "[VM]\nRING2VM=7\n", "3", false},
+    {"DeletesTheKey", "[SKYPEINFO]\nMUTE=0\n", std::nullopt, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SkypeSettingsMirrorOtherWriter, ::testing::ValuesIn(kOtherWriterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SkypeSettingsMirrorTest, WriteQueuedAfterTheOtherProgramsWriteWins) {
+    { std::ofstream(file()) << "[SKYPEINFO]\nMUTE=0\n"; }
+    mirror.write("SKYPEINFO", "MUTE", "1");
+    ASSERT_TRUE(files.writeText(file(), "SKYPEINFO", "MUTE", "2"));
+    mirror.write("SKYPEINFO", "MUTE", "3");  // Skype reports a newer state after the manager's write
+    EXPECT_EQ(mirror.readText("SKYPEINFO", "MUTE", ""), "3");
+    mirror.commit();
+    EXPECT_EQ(inFile("SKYPEINFO", "MUTE"), "3");
 }
 
 }  // namespace

@@ -30,7 +30,31 @@ public:
     // The user's locale for messages, as "ll" or "ll_CC" (for example "en_US", "zh_TW"); "C" when
     // none is set.
     virtual std::string userLocale() = 0;
+
+    // Keeps the computer from going to sleep, also when the desktop is idle, until released. True
+    // while held: taking it again keeps the one hold. False when the system refused or cannot be
+    // reached. `why` is what tools that list such holds show.
+    virtual bool holdKeepAwake(std::string_view why) = 0;
+    // Lets the computer sleep again; nothing happens when nothing is held.
+    virtual void releaseKeepAwake() = 0;
+
+    // Starts `program` (an absolute path) with `arguments` whenever the user logs in to the desktop,
+    // by an entry called `name` (letters, digits, '.', '_', '-'; not starting with '.'). Replaces an
+    // entry of that name. False when the name, the program or an argument is unusable (control
+    // characters) or the entry cannot be written.
+    virtual bool enableAutostart(std::string_view name, const std::filesystem::path& program,
+                                 const std::vector<std::string>& arguments) = 0;
+    // Removes the entry; true also when there was none.
+    virtual bool disableAutostart(std::string_view name) = 0;
+    // Whether an entry of that name exists and the desktop has not been told to skip it.
+    virtual bool autostartEnabled(std::string_view name) = 0;
 };
+
+// Whether `name` is usable as the name of an autostart entry (see enableAutostart).
+bool IsAutostartName(std::string_view name);
+// Whether an autostart entry can start this: an absolute program path, and no control characters in
+// it nor in the arguments.
+bool IsAutostartCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 // The longest command line the desktop accepts; longer text is refused.
 constexpr std::size_t kMaxCommandLineLength = 32 * 1024;

@@ -15,17 +15,24 @@ namespace kolm::shared {
 inline constexpr std::size_t kProfileTextBuffer = 260;
 inline constexpr std::size_t kMaxProfileText = kProfileTextBuffer - 1;
 
-// One change of a batch: write a key, replace the value of a key only where it already exists,
-// delete a key, or delete a whole section.
+// One change of a batch: write a key, write a key only while it still reads as expected, replace
+// the value of a key only where it already exists, delete a key, or delete a whole section.
 struct IniChange {
-    enum class Kind { kWrite, kReplace, kDeleteKey, kDeleteSection };
+    enum class Kind { kWrite, kWriteIfUnchanged, kReplace, kDeleteKey, kDeleteSection };
 
     Kind kind = Kind::kWrite;
     std::string section;
     std::string key;
     std::string value;
+    // For kWriteIfUnchanged: the value the key must still read as (IniDocument::find, not cut),
+    // or nothing when the key must still be missing. Otherwise the change is skipped.
+    std::optional<std::string> expected;
 
     static IniChange write(std::string_view section, std::string_view key, std::string_view value);
+    // A write that loses to another writer: it is skipped when the key no longer reads as
+    // `expected` (someone else wrote or deleted it since `expected` was read).
+    static IniChange writeIfUnchanged(std::string_view section, std::string_view key,
+                                      std::optional<std::string> expected, std::string_view value);
     static IniChange replace(std::string_view section, std::string_view key, std::string_view value);
     static IniChange deleteKey(std::string_view section, std::string_view key);
     static IniChange deleteSection(std::string_view section);

@@ -47,6 +47,9 @@ public:
     // The value cut like readText, or nothing when the key is missing.
     std::optional<std::string> find(const std::filesystem::path& file, std::string_view section,
                                     std::string_view key);
+    // The value as IniDocument::find reads it, not cut: what IniChange::writeIfUnchanged expects.
+    std::optional<std::string> findWhole(const std::filesystem::path& file, std::string_view section,
+                                         std::string_view key);
 
     bool writeText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    std::string_view value);

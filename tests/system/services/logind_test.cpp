@@ -1,11 +1,15 @@
-// Restart requests against a stand-in for systemd-logind on the private session bus that
-// dbus-run-session gives this test; the machine's system bus is never touched.
+// Restart requests and keep-awake locks against a stand-in for systemd-logind on the private
+// session bus that dbus-run-session gives this test; the machine's system bus is never touched.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QThread>
 #include <mutex>
@@ -37,10 +41,36 @@ public:
             std::lock_guard lock(mutex_);
             calls_.push_back({message.interface(), message.member(), message.signature(), message.arguments()});
         }
-        connection.send(accept_ ? message.createReply()
-                                : message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                                                           QStringLiteral("Not today")));
+        if (!accept_) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                                     QStringLiteral("Not today")));
+            return true;
+        }
+        if (message.member() == QStringLiteral("Inhibit")) {
+            // The lock is the write end of a pipe: the read end sees the end of the file once every
+            // copy of the write end, the caller's included, is closed.
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+            {
+                std::lock_guard lock(mutex_);
+                lockReadEnds_.push_back(ends[0]);
+            }
+            connection.send(message.createReply(QVariantList{QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))}));
+            ::close(ends[1]);
+            return true;
+        }
+        connection.send(message.createReply());
         return true;
+    }
+
+    ~FakeLogind() override {
+        for (const int end : lockReadEnds_) ::close(end);
+    }
+
+    // The read ends of the locks handed out, in order.
+    std::vector<int> lockReadEnds() const {
+        std::lock_guard lock(mutex_);
+        return lockReadEnds_;
     }
     QString introspect(const QString&) const override { return {}; }
 
@@ -53,7 +83,16 @@ private:
     const bool accept_;
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
+    std::vector<int> lockReadEnds_;
 };
+
+// Whether the lock behind `readEnd` was let go (all write ends closed), waiting up to `patience`.
+bool LockReleased(int readEnd, int patienceMs) {
+    pollfd poll{readEnd, POLLIN, 0};
+    if (::poll(&poll, 1, patienceMs) <= 0) return false;
+    char byte = 0;
+    return ::read(readEnd, &byte, 1) == 0;
+}
 
 class LogindRebootTest : public ::testing::Test {
 protected:
@@ -106,6 +145,38 @@ TEST_F(LogindRebootTest, RefusedRequestIsFalse) {
     LinuxSystemServices services(caller_);
     EXPECT_FALSE(services.requestReboot());
     EXPECT_EQ(logind_->calls().size(), 1u);
+}
+
+TEST_F(LogindRebootTest, KeepAwakeHoldsOneSleepIdleInhibitorUntilReleased) {
+    startLogind(true);
+    {
+        LinuxSystemServices services(caller_);
+        ASSERT_TRUE(services.holdKeepAwake("Phone ready"));
+        EXPECT_TRUE(services.holdKeepAwake("again")) << "held already: no second lock";
+
+        const std::vector<FakeLogind::Call> calls = logind_->calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].member, QStringLiteral("Inhibit"));
+        EXPECT_EQ(calls[0].signature, QStringLiteral("ssss"));
+        EXPECT_EQ(calls[0].arguments, (QVariantList{QStringLiteral("sleep:idle"), QStringLiteral("Kolm handset"),
+                                                    QStringLiteral("Phone ready"), QStringLiteral("block")}));
+        const std::vector<int> locks = logind_->lockReadEnds();
+        ASSERT_EQ(locks.size(), 1u);
+        EXPECT_FALSE(LockReleased(locks[0], 100)) << "the lock is held";
+        services.releaseKeepAwake();
+        EXPECT_TRUE(LockReleased(locks[0], 5000));
+
+        ASSERT_TRUE(services.holdKeepAwake("Phone ready"));
+    }
+    const std::vector<int> locks = logind_->lockReadEnds();
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_TRUE(LockReleased(locks[1], 5000)) << "ending the services lets go";
+}
+
+TEST_F(LogindRebootTest, RefusedOrUnreachableKeepAwakeIsFalse) {
+    EXPECT_FALSE(LinuxSystemServices(caller_).holdKeepAwake("nobody there"));
+    startLogind(false);
+    EXPECT_FALSE(LinuxSystemServices(caller_).holdKeepAwake("refused"));
 }
 
 TEST_F(LogindRebootTest, UnreachableLogindIsFalse) {
