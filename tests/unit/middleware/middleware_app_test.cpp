@@ -302,7 +302,7 @@ TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswer
     // The controller's answer to the opening query comes through the reader thread; the start-up
     // screen ends with the computer's name.
     const auto& display = handset->display();
-    runUntilStartScreen(*handset, app->handset().output());
+    runUntilStartScreen(*handset, app->switchboard()->handset().output());
 
     ASSERT_TRUE(display.text(23).has_value());
     EXPECT_EQ(display.text(23)->utf8, "Orvane Pavrin");
@@ -459,7 +459,7 @@ TEST_F(MiddlewareAppTest, TheTraceSaysWhetherNoHandsetIsAttachedOrItsNodeWasRefu
         }
         auto app = makeApp(program, {"--trace", "NOSKYPE"});
         ASSERT_FALSE(app->start().has_value());
-        EXPECT_FALSE(app->handset().isOpen());
+        EXPECT_FALSE(app->switchboard()->handset().isOpen());
         const std::string trace = program.err.str();
         for (const std::string& text : c.traced) EXPECT_NE(trace.find(text), std::string::npos) << trace;
         for (const std::string& text : c.notTraced) EXPECT_EQ(trace.find(text), std::string::npos) << trace;
@@ -499,7 +499,7 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
     ASSERT_FALSE(app->start().has_value());
     ASSERT_TRUE(app->switchboard()->handset().driver().DriverAvailable());
     // The start-up screen (with its own brightness) comes first, once the controller has answered.
-    runUntilStartScreen(*handset, app->handset().output());
+    runUntilStartScreen(*handset, app->switchboard()->handset().output());
     ASSERT_EQ(handset->display().value(8), 16);
 
     // The manager writes its choices, then rings the middleware with the code of each.
@@ -514,7 +514,7 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
                                   ChangeCode::kMicArrayChanged, ChangeCode::kVoiceEffectChanged}) {
         ASSERT_TRUE(manager.bus->post(app->window()->handle(), changing, static_cast<platform::WParam>(code), 0));
     }
-    runUntilOutputDone(app->handset().output());
+    runUntilOutputDone(app->switchboard()->handset().output());
 
     EXPECT_EQ(handset->display().value(8), 5);
     const auto echo = program.driver.block(driver_property::kEchoCancellation);
