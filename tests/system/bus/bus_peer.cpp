@@ -9,6 +9,7 @@
 //   broadcast NAME WPARAM LPARAM         [broadcast 1|0]
 //   post TO NAME|#ID WPARAM LPARAM       [post 1|0]
 //   copy TO TAG TEXT [FROM]              [copy ANSWER|none]       FROM defaults to the own window
+//   copyfill TO TAG N                    [copy ANSWER|none]       copies N bytes 'x'
 //   answer N                             [answer N]               what the copy handler answers
 //   copyback 0|1                         [copyback 0|1]           handler copies back before answering
 //   find CLASS TITLE                     [found HANDLE]
@@ -16,7 +17,8 @@
 //   exit CODE                            (the program ends with CODE)
 // Events:
 //   got NAME|#ID WPARAM LPARAM sentby=1|0            a message; sentby checks WPARAM as a handle
-//   copied FROM TAG TEXT sentby=1|0                  a data copy reached the handler
+//   copied FROM TAG TEXT sentby=1|0                  a data copy reached the handler; a text of
+//                                                    more than 64 bytes shows as "<N bytes>"
 //   copiedback ANSWER|none                           the handler's own copy back to FROM
 
 #include <unistd.h>
@@ -45,6 +47,7 @@ using kolm::platform::linux_backend::QtEventLoop;
 
 constexpr MessageId kReportWaiting = 0x402;
 constexpr Milliseconds kCopyTimeout{3000};
+constexpr std::size_t kLongestShownText = 64;
 
 // Reports handed from the bus thread to the loop thread.
 class LineQueue {
@@ -114,7 +117,9 @@ private:
 
     // Runs on the bus thread: take a copy, maybe copy back, post the report.
     std::int64_t onCopy(const CopyData& copy) {
-        const std::string text(copy.bytes.begin(), copy.bytes.end());
+        const std::string text = copy.bytes.size() > kLongestShownText
+                                     ? "<" + std::to_string(copy.bytes.size()) + " bytes>"
+                                     : std::string(copy.bytes.begin(), copy.bytes.end());
         const bool trusted = bus_.sentBy(copy.sender, copy.from);
         reports_.push("copied " + std::to_string(copy.from) + " " + std::to_string(copy.tag) + " " + text +
                       " sentby=" + (trusted ? "1" : "0"));
@@ -173,6 +178,13 @@ private:
             in >> to >> tag >> text >> from;
             const std::vector<std::uint8_t> bytes(text.begin(), text.end());
             say("copy " + answerText(bus_.copyData(from, to, tag, bytes, kCopyTimeout)));
+        } else if (command == "copyfill") {
+            WindowHandle to = 0;
+            std::uint64_t tag = 0;
+            std::size_t size = 0;
+            in >> to >> tag >> size;
+            const std::vector<std::uint8_t> bytes(size, 'x');
+            say("copy " + answerText(bus_.copyData(window_, to, tag, bytes, kCopyTimeout)));
         } else if (command == "answer") {
             std::int64_t answer = 0;
             in >> answer;

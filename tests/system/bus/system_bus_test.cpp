@@ -118,6 +118,33 @@ TEST_F(SystemBusTest, TwoProgramsExchangeBroadcastPostAndDataCopy) {
     EXPECT_EQ(b.waitFor("copied "), "copied " + text(wa) + " 9 hello sentby=1");
 }
 
+TEST_F(SystemBusTest, DataCopiesUpToTheLimitArriveWholeAndLargerOnesAreRefused) {
+    PeerProcess& a = start();
+    PeerProcess& b = start();
+    const WindowHandle wa = publish(a, "A");
+    const WindowHandle wb = publish(b, "B");
+    ASSERT_NE(wa, 0u);
+    ASSERT_NE(wb, 0u);
+    b.ask("answer 5", "answer");
+    struct Case {
+        const char* what;
+        std::size_t size;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"a long Skype answer (5000 friends)", 155000, "5"},
+        {"the largest copy", platform::kMaxCopyDataBytes, "5"},
+        {"one byte too many", platform::kMaxCopyDataBytes + 1, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(a.ask("copyfill " + text(wb) + " 4 " + std::to_string(c.size), "copy"), c.answer);
+        if (std::string(c.answer) != "none") {
+            EXPECT_EQ(b.waitFor("copied "), "copied " + text(wa) + " 4 <" + std::to_string(c.size) + " bytes> sentby=1");
+        }
+    }
+}
+
 TEST_F(SystemBusTest, ForgedWindowHandlesAreDetected) {
     PeerProcess& a = start();
     PeerProcess& b = start();
@@ -239,7 +266,7 @@ TEST_F(RawBusTest, MalformedCallsAreRefusedAndTheProgramKeepsServing) {
         QString error;
     };
     const Refusal refusals[] = {
-        {"too many bytes", "CopyData", {to, zero, zero, QByteArray(65537, 'x')}, dbus::kErrorTooLarge},
+        {"too many bytes", "CopyData", {to, zero, zero, QByteArray(platform::kMaxCopyDataBytes + 1, 'x')}, dbus::kErrorTooLarge},
         {"no such window",
          "CopyData",
          {QVariant::fromValue(qulonglong{wa + 1}), zero, zero, QByteArray("x")},

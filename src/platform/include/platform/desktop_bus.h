@@ -27,7 +27,8 @@ struct WindowIdentity {
 // What every backend accepts from another program; anything larger is refused, not cut.
 constexpr std::size_t kMaxMessageNameLength = 255;   // bytes of a registered message name
 constexpr std::size_t kMaxIdentityTextLength = 255;  // bytes of a window class name or title
-constexpr std::size_t kMaxCopyDataBytes = 64 * 1024;
+// A data copy carries Skype's longest answers whole (a friend list or call list of thousands).
+constexpr std::size_t kMaxCopyDataBytes = 4 * 1024 * 1024;
 
 constexpr bool isRegisteredMessage(MessageId id) {
     return id >= msg::kFirstRegistered && id <= msg::kLastRegistered;
