@@ -125,8 +125,7 @@ public:
             theirs = hub_->namesOf[target->owner].find(*name);
             if (theirs == 0) return true;
         }
-        target->loop->post(Message{theirs, wParam, lParam, self_});
-        return true;
+        return target->loop->post(Message{theirs, wParam, lParam, self_});
     }
 
     std::optional<std::int64_t> copyData(WindowHandle from, WindowHandle to, std::uint64_t tag,

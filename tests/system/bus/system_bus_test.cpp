@@ -185,13 +185,34 @@ TEST_F(SystemBusTest, WindowsOfAProgramThatExitedOrWithdrewAreGone) {
     ASSERT_EQ(b.waitForExit(), 0);
     c.ask("withdraw", "withdrawn");
 
+    // a learns both from the daemon's notices, which reach it a moment after the fact.
     EXPECT_TRUE(eventually([&] { return a.ask("iswindow " + text(wb), "iswindow") == "0"; }));
-    EXPECT_EQ(a.ask("iswindow " + text(wc), "iswindow"), "0");
+    EXPECT_TRUE(eventually([&] { return a.ask("iswindow " + text(wc), "iswindow") == "0"; }));
     for (const WindowHandle gone : {wb, wc}) {
         EXPECT_EQ(a.ask("post " + text(gone) + " #1570 0 0", "post"), "0");
         EXPECT_EQ(a.ask("copy " + text(gone) + " 1 anyone", "copy"), "none");
     }
     EXPECT_EQ(c.ask("iswindow " + text(wa), "iswindow"), "1");
+}
+
+TEST_F(SystemBusTest, ACopyToAProgramThatDiesFailsAtOnceAndItsWindowIsGone) {
+    // The copy waits up to 60 s, far beyond the test's wait for the answer: only a sender that
+    // learns of the receiver's end from the bus answers in time.
+    PeerProcess& a = start();
+    PeerProcess& b = start();
+    const WindowHandle wa = publish(a, "A");
+    const WindowHandle wb = publish(b, "B");
+    ASSERT_NE(wa, 0u);
+    ASSERT_NE(wb, 0u);
+    ASSERT_EQ(a.ask("iswindow " + text(wb), "iswindow"), "1");
+    ASSERT_EQ(a.ask("copy " + text(wb) + " 1 known", "copy"), "1");
+    b.ask("diecopy", "diecopy");
+
+    EXPECT_EQ(a.ask("copylong " + text(wb) + " 2 last", "copy"), "none");
+    EXPECT_EQ(b.waitForExit(), 0);
+    EXPECT_TRUE(eventually([&] { return a.ask("iswindow " + text(wb), "iswindow") == "0"; }));
+    EXPECT_EQ(a.ask("post " + text(wb) + " #1570 0 0", "post"), "0");
+    EXPECT_EQ(a.ask("copylong " + text(wb) + " 3 gone", "copy"), "none");
 }
 
 TEST_F(SystemBusTest, ExclusivePublishRefusesASecondInstance) {

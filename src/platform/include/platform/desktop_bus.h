@@ -116,7 +116,8 @@ public:
 
     // The published window with exactly this identity, or 0.
     virtual WindowHandle findWindow(const WindowIdentity& identity) = 0;
-    // True while the window's owner runs and the window is still published.
+    // True while the window's owner runs and the window is still published (over a real bus: as
+    // far as the bus has told this program, which learns of an exit or a withdrawal a moment later).
     virtual bool isWindow(WindowHandle window) = 0;
 
     // Delivers a registered message to every published window of the session, this program's
