@@ -135,7 +135,7 @@ std::optional<Run> RunOnce(int friends) {
         for (int i = 0; i < friends; ++i) script << "friend " << Handle(i) << " status=ONLINE Friend " << i << "\n";
         script << "echo friends loaded\n";
         script << "expect-command GET USER " << last << " DISPLAYNAME 300000ms\n";
-        script << "wait 5000\necho burst\n";
+        script << "wait 15000\necho burst\n";
         for (int i = 0; i < friends; ++i) script << "status " << Handle(i) << " AWAY\n";
         script << "echo burst sent\nwait 600000\n";
     }
@@ -154,7 +154,7 @@ std::optional<Run> RunOnce(int friends) {
                 Run result;
                 result.syncCpu = CpuSeconds(middleware) - before;
                 result.syncWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                // skype-sim pauses for 5 s before the burst: the middleware settles meanwhile.
+                // skype-sim pauses for 15 s before the burst: the middleware settles meanwhile.
                 const double burstStart = CpuWhenIdle(middleware);
                 if (ReadFile(home / "skype.out").find("burst") == std::string::npos) {
                     if (WaitForText(home / "skype.out", "burst sent", 300s)) {

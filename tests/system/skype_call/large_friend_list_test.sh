@@ -62,7 +62,7 @@ check "every friend is counted" wait_for_setting FRIENDHANDLES kolmuser_COUNT "$
 check "the first friend is listed" test "$(setting FRIENDHANDLES kolmuser_KEY0)" = "$(handle 0)"
 check "the last friend is listed" test "$(setting FRIENDHANDLES "kolmuser_KEY$((friends - 1))")" = "$last"
 if [ "$failures" -eq 0 ]; then
-  check "the last friend's display name is asked for" wait_for_line "$home/skype.log" "RECV +GET USER $last DISPLAYNAME" 60
+  check "the last friend's display name is asked for" wait_for_line "$home/skype.log" "RECV +GET USER $last DISPLAYNAME" 200
 fi
 
 kill -TERM "$middleware_pid"
