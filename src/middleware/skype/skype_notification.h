@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop_bus.h"
 #include "platform/event_loop.h"
 #include "shared/message_codes.h"
 #include "skype/skype_model.h"
@@ -30,8 +31,8 @@ inline constexpr platform::Milliseconds kCallStateSetUpPeriod{400};
 inline constexpr platform::Milliseconds kCallStateRingingPeriod{100};
 
 // A notification longer than this is not Skype's and is ignored (a friend list of the largest
-// size the model keeps fits comfortably).
-inline constexpr std::size_t kMaxNotificationBytes = 4 * 1024 * 1024;
+// size the model keeps fits comfortably). It is the most one data copy carries.
+inline constexpr std::size_t kMaxNotificationBytes = platform::kMaxCopyDataBytes;
 
 // Splits a notification at blanks, the way every handler reads it. Words are views into the text.
 class NotificationWords {

@@ -92,9 +92,15 @@ FakeEventLoop::FakeEventLoop(VirtualTime& time) : time_(time) { time_.attach(thi
 
 FakeEventLoop::~FakeEventLoop() { time_.detach(this); }
 
-void FakeEventLoop::post(const Message& message) {
+bool FakeEventLoop::post(const Message& message) {
     std::lock_guard lock(queueMutex_);
+    // A quit request stays possible however full the queue is.
+    if (queue_.size() >= kMaxPostedMessages && message.id != msg::kQuit) {
+        ++dropped_;
+        return false;
+    }
     queue_.push_back(message);
+    return true;
 }
 
 std::int64_t FakeEventLoop::send(const Message& message) { return proc_ ? proc_(message) : 0; }
@@ -175,6 +181,11 @@ void FakeEventLoop::quit(int exitCode) { post(Message{msg::kQuit, static_cast<WP
 bool FakeEventLoop::quitRequested() const { return quit_; }
 
 int FakeEventLoop::exitCode() const { return exitCode_; }
+
+std::uint64_t FakeEventLoop::droppedCount() const {
+    std::lock_guard lock(queueMutex_);
+    return dropped_;
+}
 
 std::size_t FakeEventLoop::pendingCount() const {
     std::lock_guard lock(queueMutex_);

@@ -65,7 +65,7 @@ public:
     using EventLoop::send;
 
     void setWindowProc(WindowProc proc) override { proc_ = std::move(proc); }
-    void post(const Message& message) override;
+    bool post(const Message& message) override;
     std::int64_t send(const Message& message) override;
     void setTimer(std::uint32_t id, Milliseconds period) override;
     void killTimer(std::uint32_t id) override;
@@ -81,6 +81,8 @@ public:
     bool quitRequested() const;
     int exitCode() const;
     std::size_t pendingCount() const;
+    // Posts dropped because the queue was full.
+    std::uint64_t droppedCount() const;
     std::optional<Milliseconds> timerPeriod(std::uint32_t id) const;
 
 private:
@@ -100,6 +102,7 @@ private:
     WindowProc proc_;
     mutable std::mutex queueMutex_;
     std::deque<Message> queue_;
+    std::uint64_t dropped_ = 0;  // guarded by queueMutex_
     std::map<std::uint32_t, Timer> timers_;
     bool quit_ = false;
     int exitCode_ = 0;

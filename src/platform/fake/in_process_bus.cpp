@@ -136,8 +136,7 @@ public:
         }
         // Dropped on arrival, as the desktop bus does: the sender cannot tell.
         if (!admitsPost(id, target->owner == self_, target->admittedFromOthers.contains(id))) return true;
-        target->loop->post(Message{theirs, wParam, lParam, self_});
-        return true;
+        return target->loop->post(Message{theirs, wParam, lParam, self_});
     }
 
     std::optional<std::int64_t> copyData(WindowHandle from, WindowHandle to, std::uint64_t tag,

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QThread>
 #include <algorithm>
 #include <cassert>
@@ -18,6 +19,10 @@ namespace {
 constexpr int kLookupTimeoutMs = 2000;
 constexpr int kHandleRandomBits = 24;
 constexpr WindowHandle kHandleRandomMask = (WindowHandle{1} << kHandleRandomBits) - 1;
+// Window owners remembered at most; beyond, the cache starts afresh (a session has a few windows).
+constexpr std::size_t kMaxCachedOwners = 4096;
+// Every name of the desktop bus lies in this namespace; the daemon tells about changes inside it.
+constexpr auto kNameNamespace = "net.kolm.Desktop*";
 
 bool identityFits(const WindowIdentity& identity) {
     return identity.className.size() <= kMaxIdentityTextLength &&
@@ -78,6 +83,13 @@ DBusDesktopBus::DBusDesktopBus(const std::optional<QString>& address)
     connection_.connect(QString(), dbus::kObjectPath, DBusEndpoint::interfaceName(),
                         QStringLiteral("Broadcast"), endpoint_.get(),
                         SLOT(receiveBroadcastSignal(QDBusMessage)));
+    // Watched before the first name is looked up, so that no change after a look-up goes unseen.
+    auto* watcher = new QDBusServiceWatcher(QLatin1String(kNameNamespace), connection_,
+                                            QDBusServiceWatcher::WatchForOwnerChange, endpoint_.get());
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, endpoint_.get(),
+                     [this](const QString& name, const QString&, const QString& newOwner) {
+                         onNameOwnerChanged(name, newOwner);
+                     });
     busThread_ = std::make_unique<QThread>();
     busThread_->setObjectName(QStringLiteral("desktop bus"));
     endpoint_->moveToThread(busThread_.get());
@@ -184,24 +196,24 @@ WindowHandle DBusDesktopBus::findWindow(const WindowIdentity& identity) {
     const auto handle = singleReply<qulonglong>(reply);
     if (!handle || *handle == 0) return 0;
     // The identity's owner speaks only for its own windows.
-    const auto owner = daemon_.nameOwner(dbus::windowServiceName(*handle));
-    return owner && *owner == reply.service() ? *handle : 0;
+    const QString owner = windowOwner(*handle);
+    return !owner.isEmpty() && owner == reply.service() ? *handle : 0;
 }
 
 bool DBusDesktopBus::isWindow(WindowHandle window) {
     if (window == 0) return false;
     if (isLocalWindow(window)) return true;
-    return connected() && daemon_.nameOwner(dbus::windowServiceName(window)).has_value();
+    return connected() && !windowOwner(window).isEmpty();
 }
 
 PeerId DBusDesktopBus::ownerOf(WindowHandle window) {
     if (window == 0) return 0;
     if (isLocalWindow(window)) return ownPeer_;
     if (!connected()) return 0;
-    const auto owner = daemon_.nameOwner(dbus::windowServiceName(window));
-    if (!owner) return 0;
+    const QString owner = windowOwner(window);
+    if (owner.isEmpty()) return 0;
     std::lock_guard lock(mutex_);
-    return peerIdOf(*owner);
+    return peerIdOf(owner);
 }
 
 bool DBusDesktopBus::broadcast(MessageId id, WParam wParam, LParam lParam, Milliseconds /*timeout*/) {
@@ -230,16 +242,13 @@ bool DBusDesktopBus::post(WindowHandle to, MessageId id, WParam wParam, LParam l
             if (!registered) return false;
             name = std::move(*registered);
         }
-        if (const LocalWindow* local = findLocal(to)) {
-            local->loop->post(Message{id, wParam, lParam, ownPeer_});
-            return true;
-        }
+        if (const LocalWindow* local = findLocal(to)) return local->loop->post(Message{id, wParam, lParam, ownPeer_});
     }
     if (!connected()) return false;
     // Addressed to the owner found now, so the check and the delivery concern the same program.
-    const auto owner = daemon_.nameOwner(dbus::windowServiceName(to));
-    if (!owner) return false;
-    QDBusMessage call = endpointCall(*owner, "Post");
+    const QString owner = windowOwner(to);
+    if (owner.isEmpty()) return false;
+    QDBusMessage call = endpointCall(owner, "Post");
     call << qulonglong{to} << QString::fromStdString(name) << uint{name.empty() ? id : 0}
          << qulonglong{wParam} << qlonglong{lParam};
     return connection_.send(call);  // sent without waiting for a reply
@@ -356,6 +365,32 @@ std::optional<std::int64_t> DBusDesktopBus::answerLocally(WindowHandle to, const
         }
     } leave{*this};
     return handler(copy);
+}
+
+QString DBusDesktopBus::windowOwner(WindowHandle window) {
+    std::uint64_t changesBefore = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = owners_.find(window); it != owners_.end()) return it->second;
+        changesBefore = ownerChanges_;
+    }
+    const QString owner = daemon_.nameOwner(dbus::windowServiceName(window)).value_or(QString());
+    std::lock_guard lock(mutex_);
+    // A notice handled meanwhile may be newer than this answer; the next question asks again.
+    if (ownerChanges_ == changesBefore) {
+        if (owners_.size() >= kMaxCachedOwners) owners_.clear();
+        owners_.emplace(window, owner);
+    }
+    return owner;
+}
+
+void DBusDesktopBus::onNameOwnerChanged(const QString& name, const QString& newOwner) {
+    const auto window = dbus::windowOfServiceName(name);
+    if (!window) return;
+    std::lock_guard lock(mutex_);
+    ++ownerChanges_;
+    if (owners_.size() >= kMaxCachedOwners && !owners_.contains(*window)) owners_.clear();
+    owners_[*window] = newOwner;
 }
 
 void DBusDesktopBus::awaitHandlersElsewhere() {

@@ -17,6 +17,7 @@
 #include "platform/desktop_bus.h"
 
 class QThread;
+class QDBusServiceWatcher;
 
 namespace kolm::platform::linux_backend {
 
@@ -28,6 +29,12 @@ namespace kolm::platform::linux_backend {
 //   2^62. While the window is published its program owns "net.kolm.Desktop.W<16 hex digits>". The
 //   daemon drops the names of a program that exits, so isWindow() (does the name have an owner?)
 //   tells the truth about dead programs, and ownerOf() is the owner's unique connection name.
+// - The owners of window names are kept in a cache that follows the daemon's NameOwnerChanged
+//   signal (matched on the namespace net.kolm.Desktop), so that a post, a check of a sender or an
+//   isWindow() costs no round trip to the daemon once a window is known. The signal reaches the
+//   bus thread in order with the calls of other programs, so a message from a window's program is
+//   never checked against an owner older than that message; a window whose program has exited is
+//   reported gone as soon as the daemon's notice has arrived.
 // - PeerIds number the unique connection names this program has met (1, 2, ...; this program's
 //   own among them). The daemon stamps the sender on every call and signal, so Message::sender
 //   and CopyData::sender cannot be forged; sentBy() compares them with the window's owner.
@@ -113,6 +120,11 @@ private:
     bool isLocalWindow(WindowHandle handle);
     // Runs the handler of one of this program's windows; nothing when there is no such window.
     std::optional<std::int64_t> answerLocally(WindowHandle to, const CopyData& copy);
+    // The unique connection name that owns the window's name, empty when it has none: from the
+    // cache, or asked of the daemon once and then kept.
+    QString windowOwner(WindowHandle window);
+    // The daemon's notice that `name` changed hands (bus thread).
+    void onNameOwnerChanged(const QString& name, const QString& newOwner);
     // Returns once no copy-data handler runs on another thread.
     void awaitHandlersElsewhere();
 
@@ -130,6 +142,10 @@ private:
     std::set<WindowHandle> issuedHandles_;
     std::mt19937_64 random_;
     std::multiset<std::thread::id> handlerThreads_;  // threads now inside a copy-data handler
+    // Owners of window names (empty: no owner), bounded by kMaxCachedOwners. ownerChanges_ counts
+    // the notices, so that an answer of the daemon overtaken by a notice is not cached.
+    std::unordered_map<WindowHandle, QString> owners_;
+    std::uint64_t ownerChanges_ = 0;
     std::condition_variable handlersDone_;
 
     std::unique_ptr<QThread> busThread_;

@@ -5,6 +5,8 @@
 namespace kolm::platform::linux_backend::dbus {
 
 namespace {
+constexpr const char* kWindowPrefix = "net.kolm.Desktop.W";
+
 QString withHexSuffix(const char* prefix, std::uint64_t value) {
     return QLatin1String(prefix) + QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0'));
 }
@@ -18,7 +20,16 @@ void hashInto(std::uint64_t& hash, std::string_view text) {
 }
 }  // namespace
 
-QString windowServiceName(WindowHandle handle) { return withHexSuffix("net.kolm.Desktop.W", handle); }
+QString windowServiceName(WindowHandle handle) { return withHexSuffix(kWindowPrefix, handle); }
+
+std::optional<WindowHandle> windowOfServiceName(const QString& name) {
+    const QLatin1String prefix(kWindowPrefix);
+    if (name.size() != prefix.size() + 16 || !name.startsWith(prefix)) return std::nullopt;
+    bool ok = false;
+    const WindowHandle handle = name.mid(prefix.size()).toULongLong(&ok, 16);
+    if (!ok || windowServiceName(handle) != name) return std::nullopt;
+    return handle;
+}
 
 QString identityServiceName(const WindowIdentity& identity) {
     return withHexSuffix("net.kolm.Desktop.I", identityHash(identity));

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "platform/desktop_bus.h"
 
@@ -20,6 +21,8 @@ inline const QString kErrorInvalid = QStringLiteral("net.kolm.Desktop1.Error.Inv
 // Owned by the program of a published window while the window exists: "net.kolm.Desktop.W" and the
 // handle as 16 hex digits.
 QString windowServiceName(WindowHandle handle);
+// The handle of a window's name; nothing for any other name.
+std::optional<WindowHandle> windowOfServiceName(const QString& name);
 
 // Claimed by the window that publishes this identity (several windows may queue for it):
 // "net.kolm.Desktop.I" and identityHash() as 16 hex digits.

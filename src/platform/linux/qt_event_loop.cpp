@@ -49,12 +49,26 @@ void QtEventLoop::setWindowProc(WindowProc proc) {
     proc_ = std::move(proc);
 }
 
-void QtEventLoop::post(const Message& message) {
+bool QtEventLoop::post(const Message& message) {
     {
         std::lock_guard lock(queueMutex_);
+        // A quit request stays possible however full the queue is.
+        if (queue_.size() >= kMaxPostedMessages && message.id != msg::kQuit) {
+            ++dropped_;
+            return false;
+        }
         queue_.push_back(message);
+        // The loop is already woken for earlier messages: it takes this one with them.
+        if (wakePending_) return true;
+        wakePending_ = true;
     }
-    requestWake();
+    QCoreApplication::postEvent(receiver_.get(), new QEvent(kWakeEvent));
+    return true;
+}
+
+std::uint64_t QtEventLoop::droppedCount() {
+    std::lock_guard lock(queueMutex_);
+    return dropped_;
 }
 
 void QtEventLoop::requestWake() {

@@ -15,7 +15,8 @@ namespace kolm::platform::linux_backend {
 // The message loop of a program's main thread, on Qt's event loop, so that the window's messages
 // and timers interleave with Qt's own work (GUI input, sockets, D-Bus).
 //
-// Posted messages wait in a queue of our own; one Qt event wakes the loop for them. Keeping them
+// Posted messages wait in a queue of our own (at most kMaxPostedMessages; further posts are dropped
+// and counted); one Qt event wakes the loop for them. Keeping them
 // out of Qt's queue lets quit() stop exactly after the messages posted before it (later ones stay
 // queued for a later run()) and lets a due timer first hand over every message already waiting,
 // as the desktop's loop does. Timers use Qt's timers under our own ids.
@@ -33,7 +34,7 @@ public:
     using EventLoop::send;
 
     void setWindowProc(WindowProc proc) override;
-    void post(const Message& message) override;
+    bool post(const Message& message) override;
     std::int64_t send(const Message& message) override;
     void setTimer(std::uint32_t id, Milliseconds period) override;
     void killTimer(std::uint32_t id) override;
@@ -44,6 +45,9 @@ public:
     // QCoreApplication::exec() until quit(); not reentrant (a nested run() returns -1 at once).
     int run() override;
     void quit(int exitCode) override;
+
+    // Posts dropped because the queue was full.
+    std::uint64_t droppedCount();
 
 private:
     class Receiver;
@@ -65,6 +69,7 @@ private:
     std::mutex queueMutex_;
     std::deque<Message> queue_;
     bool wakePending_ = false;  // guarded by queueMutex_
+    std::uint64_t dropped_ = 0;  // guarded by queueMutex_
 
     // Timer ids both ways: ours are what the window sees, Qt's never leave this class.
     std::map<std::uint32_t, int> qtTimerOf_;

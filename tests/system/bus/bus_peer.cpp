@@ -10,6 +10,9 @@
 //   broadcast NAME WPARAM LPARAM         [broadcast 1|0]
 //   post TO NAME|#ID WPARAM LPARAM       [post 1|0]
 //   copy TO TAG TEXT [FROM]              [copy ANSWER|none]       FROM defaults to the own window
+//   copyfill TO TAG N                    [copy ANSWER|none]       copies N bytes 'x'
+//   copylong TO TAG TEXT                 [copy ANSWER|none]       waits up to 60 s for the answer
+//   diecopy                              [diecopy]                the next copy ends the program (0)
 //   answer N                             [answer N]               what the copy handler answers
 //   copyback 0|1                         [copyback 0|1]           handler copies back before answering
 //   find CLASS TITLE                     [found HANDLE]          TITLE is the rest of the line
@@ -17,7 +20,8 @@
 //   exit CODE                            (the program ends with CODE)
 // Events:
 //   got NAME|#ID WPARAM LPARAM sentby=1|0            a message; sentby checks WPARAM as a handle
-//   copied FROM TAG TEXT sentby=1|0                  a data copy reached the handler
+//   copied FROM TAG TEXT sentby=1|0                  a data copy reached the handler; a text of
+//                                                    more than 64 bytes shows as "<N bytes>"
 //   copiedback ANSWER|none                           the handler's own copy back to FROM
 
 #include <unistd.h>
@@ -46,6 +50,8 @@ using kolm::platform::linux_backend::QtEventLoop;
 
 constexpr MessageId kReportWaiting = 0x402;
 constexpr Milliseconds kCopyTimeout{3000};
+constexpr Milliseconds kLongCopyTimeout{60000};
+constexpr std::size_t kLongestShownText = 64;
 
 // Reports handed from the bus thread to the loop thread.
 class LineQueue {
@@ -115,7 +121,10 @@ private:
 
     // Runs on the bus thread: take a copy, maybe copy back, post the report.
     std::int64_t onCopy(const CopyData& copy) {
-        const std::string text(copy.bytes.begin(), copy.bytes.end());
+        if (dieOnCopy_) ::_exit(0);
+        const std::string text = copy.bytes.size() > kLongestShownText
+                                     ? "<" + std::to_string(copy.bytes.size()) + " bytes>"
+                                     : std::string(copy.bytes.begin(), copy.bytes.end());
         const bool trusted = bus_.sentBy(copy.sender, copy.from);
         reports_.push("copied " + std::to_string(copy.from) + " " + std::to_string(copy.tag) + " " + text +
                       " sentby=" + (trusted ? "1" : "0"));
@@ -179,6 +188,23 @@ private:
             in >> to >> tag >> text >> from;
             const std::vector<std::uint8_t> bytes(text.begin(), text.end());
             say("copy " + answerText(bus_.copyData(from, to, tag, bytes, kCopyTimeout)));
+        } else if (command == "copyfill") {
+            WindowHandle to = 0;
+            std::uint64_t tag = 0;
+            std::size_t size = 0;
+            in >> to >> tag >> size;
+            const std::vector<std::uint8_t> bytes(size, 'x');
+            say("copy " + answerText(bus_.copyData(window_, to, tag, bytes, kCopyTimeout)));
+        } else if (command == "copylong") {
+            WindowHandle to = 0;
+            std::uint64_t tag = 0;
+            std::string text;
+            in >> to >> tag >> text;
+            const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+            say("copy " + answerText(bus_.copyData(window_, to, tag, bytes, kLongCopyTimeout)));
+        } else if (command == "diecopy") {
+            dieOnCopy_ = true;
+            say("diecopy");
         } else if (command == "answer") {
             std::int64_t answer = 0;
             in >> answer;
@@ -233,6 +259,7 @@ private:
     WindowHandle window_ = 0;
     std::atomic<std::int64_t> answer_{1};
     std::atomic<bool> copyBack_{false};
+    std::atomic<bool> dieOnCopy_{false};
 };
 
 }  // namespace

@@ -119,6 +119,33 @@ TEST_F(SystemBusTest, TwoProgramsExchangeBroadcastPostAndDataCopy) {
     EXPECT_EQ(b.waitFor("copied "), "copied " + text(wa) + " 9 hello sentby=1");
 }
 
+TEST_F(SystemBusTest, DataCopiesUpToTheLimitArriveWholeAndLargerOnesAreRefused) {
+    PeerProcess& a = start();
+    PeerProcess& b = start();
+    const WindowHandle wa = publish(a, "A");
+    const WindowHandle wb = publish(b, "B");
+    ASSERT_NE(wa, 0u);
+    ASSERT_NE(wb, 0u);
+    b.ask("answer 5", "answer");
+    struct Case {
+        const char* what;
+        std::size_t size;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"a long Skype answer (5000 friends)", 155000, "5"},
+        {"the largest copy", platform::kMaxCopyDataBytes, "5"},
+        {"one byte too many", platform::kMaxCopyDataBytes + 1, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(a.ask("copyfill " + text(wb) + " 4 " + std::to_string(c.size), "copy"), c.answer);
+        if (std::string(c.answer) != "none") {
+            EXPECT_EQ(b.waitFor("copied "), "copied " + text(wa) + " 4 <" + std::to_string(c.size) + " bytes> sentby=1");
+        }
+    }
+}
+
 TEST_F(SystemBusTest, ForgedWindowHandlesAreDetected) {
     PeerProcess& a = start();
     PeerProcess& b = start();
@@ -187,13 +214,34 @@ TEST_F(SystemBusTest, WindowsOfAProgramThatExitedOrWithdrewAreGone) {
     ASSERT_EQ(b.waitForExit(), 0);
     c.ask("withdraw", "withdrawn");
 
+    // a learns both from the daemon's notices, which reach it a moment after the fact.
     EXPECT_TRUE(eventually([&] { return a.ask("iswindow " + text(wb), "iswindow") == "0"; }));
-    EXPECT_EQ(a.ask("iswindow " + text(wc), "iswindow"), "0");
+    EXPECT_TRUE(eventually([&] { return a.ask("iswindow " + text(wc), "iswindow") == "0"; }));
     for (const WindowHandle gone : {wb, wc}) {
         EXPECT_EQ(a.ask("post " + text(gone) + " #1570 0 0", "post"), "0");
         EXPECT_EQ(a.ask("copy " + text(gone) + " 1 anyone", "copy"), "none");
     }
     EXPECT_EQ(c.ask("iswindow " + text(wa), "iswindow"), "1");
+}
+
+TEST_F(SystemBusTest, ACopyToAProgramThatDiesFailsAtOnceAndItsWindowIsGone) {
+    // The copy waits up to 60 s, far beyond the test's wait for the answer: only a sender that
+    // learns of the receiver's end from the bus answers in time.
+    PeerProcess& a = start();
+    PeerProcess& b = start();
+    const WindowHandle wa = publish(a, "A");
+    const WindowHandle wb = publish(b, "B");
+    ASSERT_NE(wa, 0u);
+    ASSERT_NE(wb, 0u);
+    ASSERT_EQ(a.ask("iswindow " + text(wb), "iswindow"), "1");
+    ASSERT_EQ(a.ask("copy " + text(wb) + " 1 known", "copy"), "1");
+    b.ask("diecopy", "diecopy");
+
+    EXPECT_EQ(a.ask("copylong " + text(wb) + " 2 last", "copy"), "none");
+    EXPECT_EQ(b.waitForExit(), 0);
+    EXPECT_TRUE(eventually([&] { return a.ask("iswindow " + text(wb), "iswindow") == "0"; }));
+    EXPECT_EQ(a.ask("post " + text(wb) + " #1570 0 0", "post"), "0");
+    EXPECT_EQ(a.ask("copylong " + text(wb) + " 3 gone", "copy"), "none");
 }
 
 TEST_F(SystemBusTest, ExclusivePublishRefusesASecondInstance) {
@@ -268,7 +316,7 @@ TEST_F(RawBusTest, MalformedCallsAreRefusedAndTheProgramKeepsServing) {
         QString error;
     };
     const Refusal refusals[] = {
-        {"too many bytes", "CopyData", {to, zero, zero, QByteArray(65537, 'x')}, dbus::kErrorTooLarge},
+        {"too many bytes", "CopyData", {to, zero, zero, QByteArray(platform::kMaxCopyDataBytes + 1, 'x')}, dbus::kErrorTooLarge},
         {"no such window",
          "CopyData",
          {QVariant::fromValue(qulonglong{wa + 1}), zero, zero, QByteArray("x")},

@@ -32,7 +32,9 @@ void PrintTo(const Handled& h, std::ostream* os) {
 }
 
 Handled Timer(std::uint32_t id, Milliseconds at, std::string loop = "a") { return {loop, msg::kTimer, id, at}; }
-Handled Posted(MessageId id, Milliseconds at, std::string loop = "a") { return {loop, id, 0, at}; }
+Handled Posted(MessageId id, Milliseconds at, std::string loop = "a", WParam wParam = 0) {
+    return {loop, id, wParam, at};
+}
 
 class FakeEventLoopTest : public ::testing::Test {
 protected:
@@ -180,6 +182,21 @@ TEST_F(FakeEventLoopTest, LoopsSharingTimeInterleaveInDueOrder) {
     time_.advance(59ms);
     EXPECT_THAT(handled_, ElementsAre(Timer(2, 20ms, "b"), Timer(1, 30ms), Posted(kPostedByHandler, 30ms, "b"),
                                       Timer(2, 40ms, "b")));
+}
+
+TEST_F(FakeEventLoopTest, AFullQueueRefusesPostsButTakesQuitAndKeepsTheOrder) {
+    constexpr auto kCap = EventLoop::kMaxPostedMessages;
+    for (std::size_t i = 0; i < kCap; ++i) ASSERT_TRUE(loop_.post(kFirst, i));
+    EXPECT_FALSE(loop_.post(kSecond, kCap));
+    EXPECT_FALSE(loop_.post(Message{kSecond, kCap + 1, 0, 7}));
+    EXPECT_EQ(loop_.droppedCount(), 2u);
+    EXPECT_EQ(loop_.pendingCount(), kCap);
+    loop_.quit(5);
+
+    EXPECT_EQ(loop_.run(), 5);
+    ASSERT_EQ(handled_.size(), kCap);
+    for (std::size_t i = 0; i < kCap; ++i) ASSERT_EQ(handled_[i], Posted(kFirst, 0ms, "a", i)) << i;
+    EXPECT_TRUE(loop_.post(kSecond)) << "room again once the queue drained";
 }
 
 TEST_F(FakeEventLoopTest, QuitEndsRunAfterEarlierPostsWithItsCode) {

@@ -101,6 +101,23 @@ TEST_F(QtEventLoopTest, PostedMessagesKeepTheirOrderAcrossThreads) {
     EXPECT_EQ(lastOfThread[2], kPerThread);
 }
 
+TEST_F(QtEventLoopTest, AFullQueueRefusesPostsFromAnyThreadButTakesQuit) {
+    constexpr auto kCap = EventLoop::kMaxPostedMessages;
+    for (std::size_t i = 0; i < kCap; ++i) ASSERT_TRUE(loop_.post(kProbe, i));
+    bool refusedElsewhere = true;
+    std::thread([&] { refusedElsewhere = !loop_.post(kProbe, kCap); }).join();
+    EXPECT_TRUE(refusedElsewhere);
+    EXPECT_FALSE(loop_.post(kProbe, kCap + 1));
+    EXPECT_EQ(loop_.droppedCount(), 2u);
+    loop_.quit(6);
+
+    EXPECT_EQ(runBounded(), 6);
+    const auto values = probesHandled();
+    ASSERT_EQ(values.size(), kCap);
+    for (std::size_t i = 0; i < kCap; ++i) ASSERT_EQ(values[i], i);
+    EXPECT_TRUE(loop_.post(kProbe, 0)) << "room again once the queue drained";
+}
+
 TEST_F(QtEventLoopTest, SendCallsTheProcedureAtOnceAndReturnsItsResult) {
     onMessage_ = [](const Message& message) { return static_cast<std::int64_t>(message.wParam) * 2; };
     EXPECT_EQ(loop_.send(kProbe, 21), 42);

@@ -27,7 +27,8 @@ struct WindowIdentity {
 // What every backend accepts from another program; anything larger is refused, not cut.
 constexpr std::size_t kMaxMessageNameLength = 255;   // bytes of a registered message name
 constexpr std::size_t kMaxIdentityTextLength = 255;  // bytes of a window class name or title
-constexpr std::size_t kMaxCopyDataBytes = 64 * 1024;
+// A data copy carries Skype's longest answers whole (a friend list or call list of thousands).
+constexpr std::size_t kMaxCopyDataBytes = 4 * 1024 * 1024;
 
 constexpr bool isRegisteredMessage(MessageId id) {
     return id >= msg::kFirstRegistered && id <= msg::kLastRegistered;
@@ -130,7 +131,8 @@ public:
 
     // The published window with exactly this identity, or 0.
     virtual WindowHandle findWindow(const WindowIdentity& identity) = 0;
-    // True while the window's owner runs and the window is still published.
+    // True while the window's owner runs and the window is still published (over a real bus: as
+    // far as the bus has told this program, which learns of an exit or a withdrawal a moment later).
     virtual bool isWindow(WindowHandle window) = 0;
 
     // Delivers a registered message to every published window of the session, this program's

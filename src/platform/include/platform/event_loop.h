@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -28,8 +29,12 @@ public:
     virtual void setWindowProc(WindowProc proc) = 0;
 
     // Queues a message for the window. The only member that other threads may call, with quit().
-    virtual void post(const Message& message) = 0;
-    void post(MessageId id, WParam wParam = 0, LParam lParam = 0) { post(Message{id, wParam, lParam, 0}); }
+    // The queue holds at most kMaxPostedMessages; a post to a full queue is dropped and answers
+    // false (a quit request is always taken).
+    virtual bool post(const Message& message) = 0;
+    bool post(MessageId id, WParam wParam = 0, LParam lParam = 0) { return post(Message{id, wParam, lParam, 0}); }
+
+    static constexpr std::size_t kMaxPostedMessages = 100000;
 
     // Calls the window procedure at once, on the loop thread, and returns its result.
     virtual std::int64_t send(const Message& message) = 0;
