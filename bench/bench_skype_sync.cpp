@@ -18,7 +18,7 @@
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void BM_InitialSync(benchmark::State& state) {
             SkypeRinger ringer(quiet.audio, quiet.handsetDisplay, false);
             const SkypeRingSoundReader ringSounds(folder / "skype");
             SkypeModel model;
-            SkypeSettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, quiet.managerLink);
+            SettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, quiet.managerLink);
             SkypeNotificationHandler handler(
                 model, loop, mirror,
                 SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine, quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
@@ -107,7 +107,7 @@ void BM_InitialSync(benchmark::State& state) {
                 handler.handleSkypeNotification(lines[i]);
                 if ((i + 1) % kBurst == 0) time.advance(kBetweenBursts);
             }
-            time.advance(SkypeSettingsMirror::kMaxCommitDelay);
+            time.advance(SettingsMirror::kMaxCommitDelay);
 
             state.PauseTiming();
             rewrites = mirror.commitCount();

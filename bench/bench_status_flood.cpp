@@ -26,7 +26,7 @@
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ void BM_StatusFlood(benchmark::State& state) {
             SkypeRinger ringer(sound, handset, false);
             const SkypeRingSoundReader ringSounds(folder / "skype");
             SkypeModel model;
-            SkypeSettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, manager);
+            SettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, manager);
             SkypeNotificationHandler handler(
                 model, loop, mirror,
                 SkypeNotificationParts{commands, windows, handset, phone, answeringMachine, playback, mediaPlayer,

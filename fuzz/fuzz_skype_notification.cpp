@@ -18,7 +18,7 @@
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SkypeRinger ringer(quiet.audio, quiet.handsetDisplay, false);
     const SkypeRingSoundReader ringSounds(SettingsFolder() / "skype");
     SkypeModel model;
-    SkypeSettingsMirror mirror(loop, [] { return SettingsFolder() / "KolmSkype.ini"; }, quiet.managerLink);
+    SettingsMirror mirror(loop, [] { return SettingsFolder() / "KolmSkype.ini"; }, quiet.managerLink);
     SkypeNotificationHandler handler(model, loop, mirror,
                                      SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine, quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
                                      SkypeNotificationOptions{});

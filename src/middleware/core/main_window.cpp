@@ -184,6 +184,7 @@ void MainWindow::onDestroy() {
     runHook(DestroyStep::CloseHandset);
     runHook(DestroyStep::RemoveDeviceNotifications);
     runHook(DestroyStep::StopPlugins);
+    context_.settings.commit();
     context_.bus.withdrawWindow(handle_);
     context_.trace.line("stopped");
     context_.loop.quit(0);

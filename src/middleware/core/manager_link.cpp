@@ -162,6 +162,14 @@ void ManagerLink::onChanging(const platform::Message& message) {
     }
 }
 
+void ManagerLink::notifyManager(ChangeCode code) {
+    if (settings_.pending()) {
+        settings_.notifyManager(code);
+    } else {
+        NotifyManager(code);
+    }
+}
+
 void ManagerLink::NotifyManager(ChangeCode code, platform::LParam argument) {
     const auto wParam = static_cast<platform::WParam>(code);
     for (auto index = clients_.size(); index-- > 0;) {

@@ -99,15 +99,27 @@ public:
     // the manager program is missing or could not be started.
     bool OpenManager(bool show);
 
-    // ManagerLinkPort.
+    // ManagerLinkPort: a notice waits for the settings writes before it.
     void openManager(bool show) override { OpenManager(show); }
-    void notifyManager(shared::ChangeCode code) override { NotifyManager(code); }
+    void notifyManager(shared::ChangeCode code) override;
+    // Rings the clients at once: the settings' road, once its writes are in the file.
+    ManagerLinkPort& ringer() { return ringer_; }
 
     std::filesystem::path managerProgram() const;
     const std::vector<platform::WindowHandle>& clients() const { return clients_; }
     platform::WindowHandle managerWindow() const { return managerWindow_; }
 
 private:
+    class Ringer final : public ManagerLinkPort {
+    public:
+        explicit Ringer(ManagerLink& link) : link_(link) {}
+        void openManager(bool show) override { link_.OpenManager(show); }
+        void notifyManager(shared::ChangeCode code) override { link_.NotifyManager(code); }
+
+    private:
+        ManagerLink& link_;
+    };
+
     void removeClient(platform::WindowHandle window);
     bool sentByClient(platform::PeerId sender);
     bool startManager(const ManagerLaunchFacts& facts);
@@ -121,6 +133,7 @@ private:
     Endpoint endpoint_;
     std::vector<platform::WindowHandle> clients_;  // in the order they discovered the middleware
     platform::WindowHandle managerWindow_ = 0;
+    Ringer ringer_{*this};
 };
 
 // The manager's requests and launch facts: the handset serves its own, Skype carries out what it

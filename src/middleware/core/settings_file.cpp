@@ -4,20 +4,21 @@
 
 namespace kolm::middleware {
 
-SettingsFile::SettingsFile(std::filesystem::path installFolder) : installFolder_(std::move(installFolder)) {}
+SettingsFile::SettingsFile(platform::EventLoop& loop, std::filesystem::path installFolder)
+    : installFolder_(std::move(installFolder)), mirror_(loop, [this] { return path(); }) {}
 
 std::filesystem::path SettingsFile::path() { return shared::GetSettingsPath(installFolder_); }
 
 std::string SettingsFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    return store_.readText(path(), section, key, defaultValue);
+    return mirror_.readText(section, key, defaultValue);
 }
 
 int SettingsFile::readInt(std::string_view section, std::string_view key, int defaultValue) {
-    return store_.readInt(path(), section, key, defaultValue);
+    return mirror_.readInt(section, key, defaultValue);
 }
 
 bool SettingsFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-    return store_.writeText(path(), section, key, value);
+    return mirror_.write(section, key, value) && mirror_.commit();
 }
 
 }  // namespace kolm::middleware

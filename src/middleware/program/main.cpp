@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     backend::DBusDesktopBus bus;
     backend::LinuxSystemServices system;
 
-    kolm::middleware::SettingsFile settings(installFolder);
+    // The program's one settings object, for every part.
+    kolm::middleware::SettingsFile settings(loop, installFolder);
     const std::string handsetName = HandsetBackendName(commandLine, settings);
     auto handsetBackends = backend::ChooseHandsetBackends(handsetName);
     if (!handsetBackends) {
@@ -70,11 +71,11 @@ int main(int argc, char** argv) {
     backend::DBusSkypeAutomation skypeWindows(bus.connection());
 
     kolm::middleware::MiddlewareApp app(
-        {loop, bus, system,
+        {loop, bus, system, settings,
          {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits, handsetBackends->monitor.get()}, tray,
           dialogs, skypeWindows,
           kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))}},
-        commandLine, installFolder, UserHomeFolder(), std::cout, std::cerr);
+        commandLine, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 
     // A stop asked by the session closes the window like the tray's Exit does.

@@ -9,16 +9,14 @@ namespace {
 constexpr int kExitFailure = 1;
 }
 
-MiddlewareApp::MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLine,
-                             std::filesystem::path installFolder, std::filesystem::path openerFolder,
+MiddlewareApp::MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLine, std::filesystem::path openerFolder,
                              std::ostream& out, std::ostream& err)
     : platform_(platform),
       commandLine_(std::move(commandLine)),
       openerFolder_(std::move(openerFolder)),
       out_(out),
       err_(err),
-      settings_(std::move(installFolder)),
-      context_{platform.loop, platform.bus, platform.system, settings_, Trace("middleware", commandLine_.trace, err)} {}
+      context_{platform.loop, platform.bus, platform.system, platform.settings, Trace("middleware", commandLine_.trace, err)} {}
 
 MiddlewareApp::~MiddlewareApp() = default;
 
@@ -65,7 +63,7 @@ std::optional<int> MiddlewareApp::start() {
     flags.shortcut = commandLine_.shortcut;
     flags.runStart = commandLine_.runStart;
     flags.language = ChooseUiLanguage(platform_.system.userLocale());
-    context_.trace.line("installation folder " + settings_.installFolder().string());
+    context_.trace.line("installation folder " + platform_.settings.installFolder().string());
 
     // Publishing the window is the single-instance test: only one program of the session can own the
     // window's identity. Should the owner end between our attempt and our look-up, try once more.

@@ -18,6 +18,8 @@ struct MiddlewarePlatform {
     platform::EventLoop& loop;
     platform::DesktopBus& bus;
     platform::SystemServices& system;
+    // The program's one settings object; its folder is the installation folder.
+    SettingsFile& settings;
     SwitchboardPlatform parts;
 };
 
@@ -25,8 +27,8 @@ struct MiddlewarePlatform {
 // its command line to a running hidden window.
 class MiddlewareApp {
 public:
-    MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLine, std::filesystem::path installFolder,
-                  std::filesystem::path openerFolder, std::ostream& out, std::ostream& err);
+    MiddlewareApp(MiddlewarePlatform platform, CommandLine commandLine, std::filesystem::path openerFolder,
+                  std::ostream& out, std::ostream& err);
     ~MiddlewareApp();
 
     // Runs the start-up. An exit code when the run ends here (a one-shot action, a second instance,
@@ -36,7 +38,7 @@ public:
     int run();
 
     MainWindow* window() { return window_.get(); }
-    SettingsFile& settings() { return settings_; }
+    SettingsFile& settings() { return platform_.settings; }
     Switchboard* switchboard() { return switchboard_.get(); }
 
 private:
@@ -48,7 +50,6 @@ private:
     std::filesystem::path openerFolder_;
     std::ostream& out_;
     std::ostream& err_;
-    SettingsFile settings_;
     MiddlewareContext context_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<Switchboard> switchboard_;

@@ -15,15 +15,21 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       phone_(tray_, handset_, context.settings, window, skype_, answeringMachine_),
       managerActions_(handset_, context.settings, skype_, phone_, answeringMachine_, context.trace),
       managerLink_(context.bus, context.settings, context.system, managerActions_, managerActions_, context.trace),
-      skype_(context.loop, context.bus, platform_.skypeWindows, [&settings = context.settings] { return settings.path(); },
-             SkypeSessionParts{handset_, phone_, answeringMachine_, audio_, plugins_, audio_, managerLink_, audio_,
-                               systemActions_},
+      skype_(context.loop, context.bus, platform_.skypeWindows, context.settings.batch(),
+             SkypeSessionParts{handset_, phone_, answeringMachine_, audio_, plugins_, audio_, audio_, systemActions_},
              platform_.skypeProfileBase),
       tray_({platform_.tray, platform_.dialogs, managerLink_, skype_, handset_.driver()}, context.loop, context.settings,
             handset_.config(), window, [this] { dispatch_.activate(); }, context.trace),
       dispatch_(context.loop, handset_, {phone_, skype_, tray_, managerLink_, audio_, phone_, answeringMachine_, plugins_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
     handset_.connect({phone_, audio_, answeringMachine_, plugins_, systemActions_, skype_});
+    context.settings.setNoticeSink(&managerLink_.ringer());
+}
+
+Switchboard::~Switchboard() {
+    // What is still pending reaches the file; nobody is rung any more.
+    context_.settings.setNoticeSink(nullptr);
+    context_.settings.commit();
 }
 
 void Switchboard::prepare() {
@@ -80,7 +86,9 @@ void Switchboard::startSkypeLink() {
 
 std::int64_t Switchboard::handle(const platform::Message& message) {
     const auto& ids = window_.registered();
-    if (message.id == ids.managerDiscover) {
+    if (message.id == platform::msg::kTimer && context_.settings.onTimer(static_cast<std::uint32_t>(message.wParam))) {
+        // The settings' commit.
+    } else if (message.id == ids.managerDiscover) {
         managerLink_.onDiscover(message);
     } else if (message.id == ids.managerChanging) {
         managerLink_.onChanging(message);

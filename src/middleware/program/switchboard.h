@@ -39,6 +39,7 @@ public:
     Switchboard(MiddlewareContext& context, MainWindow& window, SwitchboardPlatform platform);
     Switchboard(const Switchboard&) = delete;
     Switchboard& operator=(const Switchboard&) = delete;
+    ~Switchboard();
 
     // Fills the window's creation and stop steps.
     void prepare();

@@ -6,7 +6,7 @@
 #include "shared/message_codes.h"
 #include "shared/settings_keys.h"
 #include "skype/skype_model.h"
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 namespace kolm::middleware {
 
@@ -21,7 +21,7 @@ std::string_view HistoryType(const CallRecord& call) {
 
 }  // namespace
 
-void WriteCallHistory(const SkypeModel& model, SkypeSettingsMirror& settings) {
+void WriteCallHistory(const SkypeModel& model, SettingsMirror& settings) {
     const std::string& user = model.userHandle;
     const auto& calls = model.calls();
     settings.write(ini::section::kCallHistory, ini::UserKey(user, ini::word::kCallCount),
@@ -39,7 +39,7 @@ void WriteCallHistory(const SkypeModel& model, SkypeSettingsMirror& settings) {
     settings.notifyManager(shared::ChangeCode::kCallHistoryChanged);
 }
 
-void WriteHoldCalls(const SkypeModel& model, SkypeSettingsMirror& settings) {
+void WriteHoldCalls(const SkypeModel& model, SettingsMirror& settings) {
     const std::string& user = model.userHandle;
     int written = 0;
     for (const auto& call : model.calls()) {

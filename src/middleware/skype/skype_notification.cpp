@@ -17,7 +17,7 @@
 #include "parts/plugins.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 namespace kolm::middleware {
 
@@ -135,7 +135,7 @@ std::string BalanceText(std::string_view currency, std::int64_t hundredths) {
 // The handler.
 
 SkypeNotificationHandler::SkypeNotificationHandler(SkypeModel& model, platform::EventLoop& loop,
-                                                   SkypeSettingsMirror& settings, SkypeNotificationParts parts,
+                                                   SettingsMirror& settings, SkypeNotificationParts parts,
                                                    SkypeNotificationOptions options)
     : model_(model), loop_(loop), settings_(settings), parts_(parts), options_(options) {}
 

@@ -24,7 +24,7 @@ class MediaPlayerPort;
 class SoundPort;
 class SkypeRinger;
 class SkypeRingSoundReader;
-class SkypeSettingsMirror;
+class SettingsMirror;
 
 inline constexpr platform::Milliseconds kCallingLedPeriod{200};
 inline constexpr platform::Milliseconds kCallStateSetUpPeriod{400};
@@ -90,7 +90,7 @@ struct SkypeNotificationOptions {
 // values, calls and contacts that are not listed.
 class SkypeNotificationHandler {
 public:
-    SkypeNotificationHandler(SkypeModel& model, platform::EventLoop& loop, SkypeSettingsMirror& settings,
+    SkypeNotificationHandler(SkypeModel& model, platform::EventLoop& loop, SettingsMirror& settings,
                              SkypeNotificationParts parts, SkypeNotificationOptions options);
 
     // The device configuration is read at the window's creation, after the handler exists.
@@ -161,7 +161,7 @@ private:
 
     SkypeModel& model_;
     platform::EventLoop& loop_;
-    SkypeSettingsMirror& settings_;
+    SettingsMirror& settings_;
     SkypeNotificationParts parts_;
     SkypeNotificationOptions options_;
     Indicators indicators_;

@@ -34,7 +34,7 @@ constexpr std::string_view kInitialQueries[] = {
 }  // namespace
 
 SkypeSession::SkypeSession(platform::EventLoop& loop, platform::DesktopBus& bus,
-                           platform::SkypeAutomation& automation, std::function<std::filesystem::path()> settingsPath,
+                           platform::SkypeAutomation& automation, SettingsMirror& settings,
                            SkypeSessionParts parts, std::filesystem::path skypeProfileBase)
     : loop_(loop),
       parts_(parts),
@@ -42,7 +42,7 @@ SkypeSession::SkypeSession(platform::EventLoop& loop, platform::DesktopBus& bus,
                {[this] { return model_.protocol; }, [this] { return parts_.phone.browseIdle(); }}),
       // Nothing is discovered or sent before start() brings the configuration.
       link_(loop, bus, windows_, SkypeLinkOptions{.linkEnabled = false}),
-      mirror_(loop, std::move(settingsPath), parts.manager),
+      mirror_(settings),
       ringSounds_(std::move(skypeProfileBase)),
       ringer_(parts.sound, parts.handset, options_.softwareRinger),
       handler_(model_, loop, mirror_,

@@ -12,7 +12,6 @@
 #include "parts/answering_machine.h"
 #include "parts/audio.h"
 #include "parts/handset.h"
-#include "parts/manager_link.h"
 #include "parts/phone.h"
 #include "parts/plugins.h"
 #include "parts/skype_link.h"
@@ -22,7 +21,7 @@
 #include "skype/skype_model.h"
 #include "skype/skype_notification.h"
 #include "skype/skype_ringer.h"
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 #include "skype/skype_windows.h"
 
 namespace kolm::middleware {
@@ -35,7 +34,6 @@ struct SkypeSessionParts {
     VoicemailPlaybackPort& voicemailPlayback;
     MediaPlayerPort& mediaPlayer;
     SoundPort& sound;
-    ManagerLinkPort& manager;
     AudioPort& audio;
     SystemActionsPort& system;
 };
@@ -57,7 +55,7 @@ public:
     // `skypeProfileBase`: where Skype keeps its per-user profile folders (the ring sound's
     // configuration file).
     SkypeSession(platform::EventLoop& loop, platform::DesktopBus& bus, platform::SkypeAutomation& automation,
-                 std::function<std::filesystem::path()> settingsPath, SkypeSessionParts parts,
+                 SettingsMirror& settings, SkypeSessionParts parts,
                  std::filesystem::path skypeProfileBase);
 
     // The window's creation: Skype's messages are known, data copies are taken from now on.
@@ -94,7 +92,7 @@ public:
     SkypeLink& link() { return link_; }
     SkypeWindows& windows() { return windows_; }
     const SkypeModel& model() const { return model_; }
-    SkypeSettingsMirror& settings() { return mirror_; }
+    SettingsMirror& settings() { return mirror_; }
     SkypeNotificationHandler& notifications() { return handler_; }
 
 private:
@@ -108,7 +106,8 @@ private:
     SkypeWindows windows_;
     // Declared after the windows it drives and before the handler that sends through it.
     mutable SkypeLink link_;
-    SkypeSettingsMirror mirror_;
+    // The program's settings road: Skype's writes are batched on it.
+    SettingsMirror& mirror_;
     SkypeRingSoundReader ringSounds_;
     SkypeRinger ringer_;
     SkypeNotificationHandler handler_;

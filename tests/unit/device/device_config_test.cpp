@@ -9,6 +9,7 @@
 
 #include "../shared/temp_folder.h"
 #include "core/settings_file.h"
+#include "fake/fake_event_loop.h"
 #include "device/key_actions.h"
 
 // Key and section names are spelled out here as the settings file has them, so a misspelt name
@@ -92,7 +93,9 @@ protected:
     }
 
     TempFolder folder_;
-    SettingsFile settings_{folder_.path()};
+    platform::fake::VirtualTime time_;
+    platform::fake::FakeEventLoop loop_{time_};
+    SettingsFile settings_{loop_, folder_.path()};
 };
 
 TEST_F(DeviceConfigFileTest, KeyMapsNameActionsAndMissingKeysKeepTheirDefaults) {

@@ -134,8 +134,8 @@ class MainDispatchTest : public ::testing::Test {
 protected:
     MainDispatchTest()
         : folder_(FreshFolder()),
-          settings_(folder_),
           loop_(time_),
+          settings_(loop_, folder_),
           dispatch_(loop_, handset_,
                     {keys_, skype_, tray_, manager_, audio_, phone_, answeringMachine_, plugin_},
                     {settings_, "DESK-7", true}) {
@@ -151,9 +151,9 @@ protected:
     ~MainDispatchTest() override { std::filesystem::remove_all(folder_); }
 
     std::filesystem::path folder_;
-    SettingsFile settings_;
     VirtualTime time_;
     FakeEventLoop loop_;
+    SettingsFile settings_;
     FakeHandset handset_;
     StrictMock<MockKeyHandler> keys_;
     NiceMock<MockSkypeLink> skype_;

@@ -127,8 +127,8 @@ protected:
     ManagerLinkTest()
         : folder_(std::filesystem::temp_directory_path() /
                   ("kolm-manager-link-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
-          settings_((std::filesystem::create_directories(folder_), folder_)),
           loop_(time_),
+          settings_(loop_, (std::filesystem::create_directories(folder_), folder_)),
           bus_(std::make_unique<PostRecordingBus>(hub_.connect())),
           link_(*bus_, settings_, system_, side_, side_, Trace()) {
         endpoint_.window = bus_->publishWindow(loop_, {"middleware", "test"}, true);
@@ -139,6 +139,7 @@ protected:
         loop_.setWindowProc([this](const Message& m) {
             if (m.id == discoverId_) link_.onDiscover(m);
             if (m.id == endpoint_.changing) link_.onChanging(m);
+            if (m.id == platform::msg::kTimer) settings_.onTimer(static_cast<std::uint32_t>(m.wParam));
             return 0;
         });
     }
@@ -162,10 +163,10 @@ protected:
     }
 
     std::filesystem::path folder_;
-    SettingsFile settings_;
     VirtualTime time_;
     InProcessBus hub_;
     FakeEventLoop loop_;
+    SettingsFile settings_;
     std::unique_ptr<PostRecordingBus> bus_;
     RecordingSystemServices system_;
     RecordingManagerSide side_;
@@ -215,6 +216,32 @@ TEST_F(ManagerLinkTest, NoticesGoNewestFirstAndDeadClientsAreDropped) {
     notify(ChangeCode::kMuteChanged);
     EXPECT_EQ(bus_->postedTo, (std::vector<WindowHandle>{third.window, first.window}));
     EXPECT_EQ(link_.clients(), (std::vector<WindowHandle>{first.window, third.window}));
+}
+
+TEST_F(ManagerLinkTest, ANoticeWaitsForTheSettingsWritesBeforeIt) {
+    settings_.setNoticeSink(&link_.ringer());
+    Client manager(time_, hub_, "manager");
+    discover(manager);
+    std::vector<std::string> muteAtNotice;
+    manager.loop.setWindowProc([&](const Message& m) {
+        if (m.id == manager.changing) {
+            muteAtNotice.push_back(
+                shared::ProfileFiles().readText(settings_.path(), ini::section::kSkypeInfo, ini::key::kMute, "<none>"));
+        }
+        return 0;
+    });
+
+    settings_.batch().write(ini::section::kSkypeInfo, ini::key::kMute, "1");
+    link_.notifyManager(ChangeCode::kMuteChanged);
+    time_.runPending();
+    EXPECT_TRUE(muteAtNotice.empty()) << "rung before the write it announces is in the file";
+    time_.advance(SettingsMirror::kMaxCommitDelay);
+    EXPECT_EQ(muteAtNotice, std::vector<std::string>{"1"});
+
+    link_.notifyManager(ChangeCode::kMuteChanged);  // nothing pending: at once
+    time_.runPending();
+    EXPECT_EQ(muteAtNotice.size(), 2u);
+    settings_.setNoticeSink(nullptr);
 }
 
 TEST_F(ManagerLinkTest, ClosingClientIsRemovedOnlyByItsOwnProgram) {

@@ -52,6 +52,7 @@ struct Program {
     platform::fake::NoSkypeWindows skypeWindows;
     std::ostringstream out;
     std::ostringstream err;
+    std::unique_ptr<SettingsFile> settings;
 };
 
 class MiddlewareAppTest : public ::testing::Test {
@@ -66,12 +67,14 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::unique_ptr<MiddlewareApp> makeApp(Program& program, std::vector<std::string> words) {
+        program.settings = std::make_unique<SettingsFile>(program.loop, folder_);
         return std::make_unique<MiddlewareApp>(MiddlewarePlatform{program.loop, *program.bus, program.system,
+                                                                  *program.settings,
                                                                   {{program.hid, program.usb, program.driver,
                                                                     program.waits},
                                                                    program.tray, program.dialogs, program.skypeWindows,
                                                                    folder_ / "skype-profiles"}},
-                                               ParseCommandLine(words), folder_, "/home/user", program.out,
+                                               ParseCommandLine(words), "/home/user", program.out,
                                                program.err);
     }
 
@@ -260,7 +263,7 @@ TEST_F(MiddlewareAppTest, TheStopRunsEveryStepInOrderAndFreesTheWindow) {
 TEST_F(MiddlewareAppTest, CreationRunsTheHooksInOrderAndRegistersTheFiveMessages) {
     Program program(time_, hub_);
     // Hooks are set on the window before it is created, so the app is driven step by step here.
-    SettingsFile settings(folder_);
+    SettingsFile settings(program.loop, folder_);
     MiddlewareContext context{program.loop, *program.bus, program.system, settings, Trace()};
     StartFlags flags;
     flags.shortcut = true;

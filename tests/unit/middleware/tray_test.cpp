@@ -17,6 +17,7 @@
 #include "core/fake_tray.h"
 #include "core/settings_file.h"
 #include "core/tray.h"
+#include "fake/fake_event_loop.h"
 #include "tray/about_dialog.h"
 #include "tray/gui_application.h"
 #include "tray/notice_dialog.h"
@@ -246,7 +247,9 @@ TEST(AboutSettingsTest, MissingKeysKeepTheDialogTextsPresentOnesReplaceThem) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[CUSTOMER]\r\nABOUTLINE2=\r\nABOUTLINE3=Call 555-0100\r\nCONNECTICON=c.ico\r\n");
     ini.close();
-    SettingsFile settings(dir.path().toStdString());
+    platform::fake::VirtualTime time;
+    platform::fake::FakeEventLoop loop(time);
+    SettingsFile settings(loop, dir.path().toStdString());
 
     const AboutDialogSettings about = ReadAboutDialogSettings(settings, "Orvane Pavrin", "1.2");
     EXPECT_EQ(about.line1, std::nullopt);

@@ -1,4 +1,4 @@
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@ using testing::Journal;
 using testing::RecordingManager;
 using testing::TempFolder;
 
-class SkypeSettingsMirrorTest : public ::testing::Test {
+class SettingsMirrorTest : public ::testing::Test {
 protected:
-    SkypeSettingsMirrorTest() {
+    SettingsMirrorTest() {
         loop.setWindowProc([this](const platform::Message& message) -> std::int64_t {
             if (message.id == platform::msg::kTimer) mirror.onTimer(static_cast<std::uint32_t>(message.wParam));
             return 0;
@@ -33,11 +33,11 @@ protected:
     RecordingManager manager{journal};
     platform::fake::VirtualTime time;
     platform::fake::FakeEventLoop loop{time};
-    SkypeSettingsMirror mirror{loop, [this] { return file(); }, manager};
+    SettingsMirror mirror{loop, [this] { return file(); }, manager};
     shared::ProfileFiles files;
 };
 
-TEST_F(SkypeSettingsMirrorTest, BurstIsOneCommitAfterThePostedQueueDrains) {
+TEST_F(SettingsMirrorTest, BurstIsOneCommitAfterThePostedQueueDrains) {
     // A burst of posted notifications: the commit timer is due long before they are all handled,
     // but the loop delivers it only once the queue is empty.
     constexpr int kWrites = 50;
@@ -51,12 +51,12 @@ TEST_F(SkypeSettingsMirrorTest, BurstIsOneCommitAfterThePostedQueueDrains) {
         return 0;
     });
     time.runPending();
-    time.advance(SkypeSettingsMirror::kCommitDelay);
+    time.advance(SettingsMirror::kCommitDelay);
     EXPECT_EQ(mirror.commitCount(), 1U);
     EXPECT_EQ(inFile("S", "K49"), "49");
 }
 
-TEST_F(SkypeSettingsMirrorTest, NoticesFollowTheCommitThatTheyAnnounce) {
+TEST_F(SettingsMirrorTest, NoticesFollowTheCommitThatTheyAnnounce) {
     mirror.notifyManager(static_cast<shared::ChangeCode>(1826));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"notify 1826"})) << "nothing pending: at once";
 
@@ -69,14 +69,14 @@ TEST_F(SkypeSettingsMirrorTest, NoticesFollowTheCommitThatTheyAnnounce) {
     EXPECT_EQ(mirror.readText("skypeinfo", "callactive", ""), "ENABLE") << "pending values are read back";
     EXPECT_EQ(inFile("SKYPEINFO", "CALLACTIVE"), "<missing>");
 
-    time.advance(SkypeSettingsMirror::kCommitDelay);
+    time.advance(SettingsMirror::kCommitDelay);
     EXPECT_EQ(inFile("SKYPEINFO", "CALLACTIVE"), "ENABLE");
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"notify 1855", "notify 1830"}));
     EXPECT_FALSE(mirror.pending());
     EXPECT_FALSE(loop.timerActive(skype_timer::kSettingsCommit));
 }
 
-TEST_F(SkypeSettingsMirrorTest, CommitDelayBacksOffWhileWritesTrickleIn) {
+TEST_F(SettingsMirrorTest, CommitDelayBacksOffWhileWritesTrickleIn) {
     const auto writeAndPeriod = [this](int n) {
         mirror.write("S", "K", std::to_string(n));
         const auto period = loop.timerPeriod(skype_timer::kSettingsCommit);
@@ -92,7 +92,7 @@ TEST_F(SkypeSettingsMirrorTest, CommitDelayBacksOffWhileWritesTrickleIn) {
     EXPECT_EQ(inFile("S", "K"), "7");
 }
 
-TEST_F(SkypeSettingsMirrorTest, UnwritableChangesAreDroppedAloneAndReadsFallBackToTheFile) {
+TEST_F(SettingsMirrorTest, UnwritableChangesAreDroppedAloneAndReadsFallBackToTheFile) {
     { std::ofstream(file()) << "[VM]\nRING2VM=7\n"; }
     mirror.write("DISPLAYNAME", "me_a=b", "x");
     mirror.write("DISPLAYNAME", "me_ok", "line\nbreak");
@@ -117,10 +117,10 @@ struct OtherWriterCase {
 
 void PrintTo(const OtherWriterCase& c, std::ostream* out) { *out << c.name; }
 
-class SkypeSettingsMirrorOtherWriter : public SkypeSettingsMirrorTest,
+class SettingsMirrorOtherWriter : public SettingsMirrorTest,
                                        public ::testing::WithParamInterface<OtherWriterCase> {};
 
-TEST_P(SkypeSettingsMirrorOtherWriter, LaterWriteOfTheOtherProgramWins) {
+TEST_P(SettingsMirrorOtherWriter, LaterWriteOfTheOtherProgramWins) {
     const OtherWriterCase& c = GetParam();
     { std::ofstream(file()) << c.fileBefore; }
     mirror.write("SKYPEINFO", "MUTE", "1");
@@ -138,7 +138,7 @@ TEST_P(SkypeSettingsMirrorOtherWriter, LaterWriteOfTheOtherProgramWins) {
         EXPECT_EQ(mirror.readText("skypeinfo", "mute", "<missing>"), theirs) << "the file overrode the pending value";
         EXPECT_EQ(mirror.readInt("SKYPEINFO", "MUTE", -1), c.otherValue ? std::stoi(*c.otherValue) : -1);
     }
-    time.advance(SkypeSettingsMirror::kCommitDelay);
+    time.advance(SettingsMirror::kCommitDelay);
     EXPECT_FALSE(mirror.pending());
     EXPECT_EQ(inFile("SKYPEINFO", "MUTE"), theirs);
     EXPECT_EQ(mirror.readText("SKYPEINFO", "MUTE", "<missing>"), theirs);
@@ -153,10 +153,10 @@ const OtherWriterCase kOtherWriterCases[] = {
     {"DeletesTheKey", "[SKYPEINFO]\nMUTE=0\n", std::nullopt, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SkypeSettingsMirrorOtherWriter, ::testing::ValuesIn(kOtherWriterCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsMirrorOtherWriter, ::testing::ValuesIn(kOtherWriterCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SkypeSettingsMirrorTest, WriteQueuedAfterTheOtherProgramsWriteWins) {
+TEST_F(SettingsMirrorTest, WriteQueuedAfterTheOtherProgramsWriteWins) {
     { std::ofstream(file()) << "[SKYPEINFO]\nMUTE=0\n"; }
     mirror.write("SKYPEINFO", "MUTE", "1");
     ASSERT_TRUE(files.writeText(file(), "SKYPEINFO", "MUTE", "2"));

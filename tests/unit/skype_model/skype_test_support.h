@@ -17,7 +17,7 @@
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 namespace kolm::middleware::testing {
 
@@ -223,7 +223,7 @@ public:
         for (const auto text : texts) feed(text);
     }
     // Lets the commit timer run.
-    void settle() { time.advance(SkypeSettingsMirror::kMaxCommitDelay); }
+    void settle() { time.advance(SettingsMirror::kMaxCommitDelay); }
 
     std::string fileValue(std::string_view section, std::string_view key, std::string_view fallback = "<missing>") {
         return files.readText(settingsPath(), section, key, fallback);
@@ -245,7 +245,7 @@ public:
     SkypeRinger ringer;
     SkypeRingSoundReader ringSounds;
     SkypeModel model;
-    SkypeSettingsMirror mirror;
+    SettingsMirror mirror;
     SkypeNotificationHandler handler;
     shared::ProfileFiles files;
 };

@@ -41,9 +41,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(skype_.start());
         session_ = std::make_unique<SkypeSession>(
-            loop_, *bus_, automation_, [this] { return settingsPath(); },
+            loop_, *bus_, automation_, settings_,
             SkypeSessionParts{handset_, phone_, quiet_.answeringMachine, quiet_.audio, quiet_.plugins, quiet_.audio,
-                              manager_, quiet_.audio, quiet_.systemActions},
+                              quiet_.audio, quiet_.systemActions},
             std::filesystem::path());
         loop_.setWindowProc([this](const platform::Message& message) -> std::int64_t {
             if (message.id == attachId_) {
@@ -98,6 +98,7 @@ protected:
     RecordingPhoneState phone_{journal_};
     QuietParts quiet_;
     NoticeCounter manager_;
+    SettingsMirror settings_{loop_, [this] { return settingsPath(); }, manager_};
     std::unique_ptr<SkypeSession> session_;
 };
 

@@ -18,7 +18,8 @@ namespace kolm::middleware {
 
 class ManagerLinkPort;
 
-// Write-behind mirror of Skype's state into the shared settings file.
+// The middleware's one road to the shared settings file: every part reads and writes through it,
+// and change notices to the manager wait behind the writes they announce.
 //
 // Skype's initial sync is a burst: thousands of notifications, each of which writes a key or two.
 // Writing each key on its own would rewrite the whole file every time (quadratic in the contact
@@ -46,23 +47,32 @@ class ManagerLinkPort;
 //
 // Changes that would break the file's structure (a handle with '=' as a key, a value with a line
 // break) are dropped one by one instead of failing the whole batch.
-class SkypeSettingsMirror {
+class SettingsMirror {
 public:
     static constexpr platform::Milliseconds kCommitDelay{20};
     static constexpr platform::Milliseconds kMaxCommitDelay{640};
 
     // `settingsPath` is asked before every commit and every read from the file (the path may
-    // re-create the file from its template). All references must outlive the mirror.
-    SkypeSettingsMirror(platform::EventLoop& loop, std::function<std::filesystem::path()> settingsPath,
-                        ManagerLinkPort& manager);
+    // re-create the file from its template). All references must outlive the mirror. Notices go
+    // to `manager`; without one (setManager()) they are dropped.
+    SettingsMirror(platform::EventLoop& loop, std::function<std::filesystem::path()> settingsPath,
+                   ManagerLinkPort* manager = nullptr);
+    SettingsMirror(platform::EventLoop& loop, std::function<std::filesystem::path()> settingsPath,
+                   ManagerLinkPort& manager)
+        : SettingsMirror(loop, std::move(settingsPath), &manager) {}
 
-    void write(std::string_view section, std::string_view key, std::string_view value);
+    // Who rings the manager: it exists after the settings do.
+    void setManager(ManagerLinkPort* manager) { manager_ = manager; }
+
+    // Queues a write; false when the change would break the file's structure (dropped).
+    bool write(std::string_view section, std::string_view key, std::string_view value);
     void notifyManager(shared::ChangeCode code);
     std::string readText(std::string_view section, std::string_view key, std::string_view fallback);
     int readInt(std::string_view section, std::string_view key, int fallback);
 
-    // Commits the pending writes and sends the notices queued behind them.
-    void commit();
+    // Commits the pending writes and sends the notices queued behind them. False when the file
+    // could not be written.
+    bool commit();
     // The window's timer tick; true when it was the mirror's timer.
     bool onTimer(std::uint32_t id);
 
@@ -84,7 +94,7 @@ private:
 
     platform::EventLoop& loop_;
     std::function<std::filesystem::path()> settingsPath_;
-    ManagerLinkPort& manager_;
+    ManagerLinkPort* manager_;
     shared::ProfileFiles store_;
     // One write per key, in the order the keys were first queued.
     std::vector<PendingWrite> writes_;

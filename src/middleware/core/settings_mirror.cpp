@@ -1,4 +1,4 @@
-#include "skype/skype_settings_mirror.h"
+#include "core/settings_mirror.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,13 +22,12 @@ std::string WriteIndexKey(std::string_view section, std::string_view key) {
 
 }  // namespace
 
-SkypeSettingsMirror::SkypeSettingsMirror(platform::EventLoop& loop,
-                                         std::function<std::filesystem::path()> settingsPath,
-                                         ManagerLinkPort& manager)
+SettingsMirror::SettingsMirror(platform::EventLoop& loop, std::function<std::filesystem::path()> settingsPath,
+                               ManagerLinkPort* manager)
     : loop_(loop), settingsPath_(std::move(settingsPath)), manager_(manager) {}
 
-void SkypeSettingsMirror::write(std::string_view section, std::string_view key, std::string_view value) {
-    if (!shared::IsWritableChange(shared::IniChange::write(section, key, value))) return;
+bool SettingsMirror::write(std::string_view section, std::string_view key, std::string_view value) {
+    if (!shared::IsWritableChange(shared::IniChange::write(section, key, value))) return false;
     // What the file holds now: the write is later than any change the file has so far.
     std::optional<std::string> inFile = store_.findWhole(settingsPath_(), section, key);
     const auto [entry, added] = writeIndex_.try_emplace(WriteIndexKey(section, key), writes_.size());
@@ -42,9 +41,10 @@ void SkypeSettingsMirror::write(std::string_view section, std::string_view key, 
     }
     overlay_.write(section, key, value);
     scheduleCommit();
+    return true;
 }
 
-SkypeSettingsMirror::PendingWrite* SkypeSettingsMirror::livePending(const std::filesystem::path& file,
+SettingsMirror::PendingWrite* SettingsMirror::livePending(const std::filesystem::path& file,
                                                                     std::string_view section, std::string_view key) {
     if (!overlay_.find(section, key)) return nullptr;
     const auto entry = writeIndex_.find(WriteIndexKey(section, key));
@@ -59,36 +59,37 @@ SkypeSettingsMirror::PendingWrite* SkypeSettingsMirror::livePending(const std::f
     return &pending;
 }
 
-void SkypeSettingsMirror::scheduleCommit() {
+void SettingsMirror::scheduleCommit() {
     if (loop_.timerActive(skype_timer::kSettingsCommit)) return;
     const bool trickling = commits_ > 0 && loop_.now() - lastCommit_ < delay_;
     delay_ = trickling ? std::min(delay_ * 2, kMaxCommitDelay) : kCommitDelay;
     loop_.setTimer(skype_timer::kSettingsCommit, delay_);
 }
 
-void SkypeSettingsMirror::notifyManager(shared::ChangeCode code) {
+void SettingsMirror::notifyManager(shared::ChangeCode code) {
     if (!pending()) {
-        manager_.notifyManager(code);
+        if (manager_ != nullptr) manager_->notifyManager(code);
         return;
     }
     if (std::find(notices_.begin(), notices_.end(), code) == notices_.end()) notices_.push_back(code);
     scheduleCommit();
 }
 
-std::string SkypeSettingsMirror::readText(std::string_view section, std::string_view key, std::string_view fallback) {
+std::string SettingsMirror::readText(std::string_view section, std::string_view key, std::string_view fallback) {
     const std::filesystem::path file = settingsPath_();
     if (livePending(file, section, key)) return overlay_.readText(section, key, fallback);
     return store_.readText(file, section, key, fallback);
 }
 
-int SkypeSettingsMirror::readInt(std::string_view section, std::string_view key, int fallback) {
+int SettingsMirror::readInt(std::string_view section, std::string_view key, int fallback) {
     const std::filesystem::path file = settingsPath_();
     if (livePending(file, section, key)) return overlay_.readInt(section, key, fallback);
     return store_.readInt(file, section, key, fallback);
 }
 
-void SkypeSettingsMirror::commit() {
+bool SettingsMirror::commit() {
     loop_.killTimer(skype_timer::kSettingsCommit);
+    bool written = true;
     if (!writes_.empty()) {
         std::vector<shared::IniChange> changes;
         changes.reserve(writes_.size());
@@ -97,7 +98,10 @@ void SkypeSettingsMirror::commit() {
         }
         // A failed write is not retried: the next change writes its own key again. A write whose key
         // another writer changed meanwhile is skipped under the file's lock.
-        if (!changes.empty() && store_.apply(settingsPath_(), changes)) ++commits_;
+        if (!changes.empty()) {
+            written = store_.apply(settingsPath_(), changes);
+            if (written) ++commits_;
+        }
         lastCommit_ = loop_.now();
         writes_.clear();
         writeIndex_.clear();
@@ -105,10 +109,13 @@ void SkypeSettingsMirror::commit() {
     }
     std::vector<shared::ChangeCode> notices;
     notices.swap(notices_);
-    for (const shared::ChangeCode code : notices) manager_.notifyManager(code);
+    for (const shared::ChangeCode code : notices) {
+        if (manager_ != nullptr) manager_->notifyManager(code);
+    }
+    return written;
 }
 
-bool SkypeSettingsMirror::onTimer(std::uint32_t id) {
+bool SettingsMirror::onTimer(std::uint32_t id) {
     if (id != skype_timer::kSettingsCommit) return false;
     commit();
     return true;
