@@ -28,22 +28,6 @@ using namespace kolm::middleware;
 constexpr std::size_t kBurst = 200;
 constexpr platform::Milliseconds kBetweenBursts{10};
 
-class DroppedCommands final : public SkypeCommands {
-public:
-    void sendSkypeCommand(std::string_view, bool) override {}
-    bool bringSkypeToFront() override { return false; }
-};
-
-class NoWindows final : public SkypeWindowPort {
-public:
-    void setSkypeApiWindow(platform::WindowHandle) override {}
-    void locateSkypeWindows() override {}
-    void forgetWindows() override {}
-    bool mainWindowExists() override { return false; }
-    bool mainWindowInFront() override { return false; }
-    void clearFailedCall() override {}
-};
-
 std::vector<std::string> SyncNotifications(int size) {
     std::vector<std::string> lines = {"CURRENTUSERHANDLE bench.user", "USERSTATUS ONLINE"};
     std::string users = "USERS ";
@@ -86,8 +70,8 @@ void BM_InitialSync(benchmark::State& state) {
         {
             platform::fake::VirtualTime time;
             platform::fake::FakeEventLoop loop(time);
-            DroppedCommands commands;
-            NoWindows windows;
+            QuietSkypeCommands commands;
+            QuietSkypeWindows windows;
             QuietParts quiet;
             SkypeRinger ringer(quiet.audio, quiet.handsetDisplay, false);
             const SkypeRingSoundReader ringSounds(folder / "skype");
@@ -95,7 +79,8 @@ void BM_InitialSync(benchmark::State& state) {
             SettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, quiet.managerLink);
             SkypeNotificationHandler handler(
                 model, loop, mirror,
-                SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine, quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
+                SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine,
+                                       quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
                 SkypeNotificationOptions{});
             loop.setWindowProc([&handler](const platform::Message& message) -> std::int64_t {
                 if (message.id == platform::msg::kTimer) handler.onTimer(static_cast<std::uint32_t>(message.wParam));

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/later_parts.h"
 #include "device/device_config.h"
 #include "device/device_messages.h"
 #include "device/phone_output.h"
@@ -22,7 +21,7 @@
 #include "fake/fake_event_loop.h"
 #include "sim/handset_display.h"
 #include "skype/skype_model.h"
-#include "skype/skype_model_ports.h"
+#include "parts/quiet_parts.h"
 #include "skype/skype_notification.h"
 #include "skype/skype_ports.h"
 #include "skype/skype_ringer.h"
@@ -37,22 +36,6 @@ constexpr int kFriends = 20;
 constexpr int kChanges = 1000;
 constexpr platform::MessageId kNotification = 0x8001;
 constexpr platform::MessageId kKey = 0x8002;
-
-class DroppedCommands final : public SkypeCommands {
-public:
-    void sendSkypeCommand(std::string_view, bool) override {}
-    bool bringSkypeToFront() override { return false; }
-};
-
-class NoWindows final : public SkypeWindowPort {
-public:
-    void setSkypeApiWindow(platform::WindowHandle) override {}
-    void locateSkypeWindows() override {}
-    void forgetWindows() override {}
-    bool mainWindowExists() override { return false; }
-    bool mainWindowInFront() override { return false; }
-    void clearFailedCall() override {}
-};
 
 // The handset: its display decodes every MCU command; GPIO writes are counted as reports only.
 class DisplayWriter final : public ReportWriter {
@@ -83,7 +66,7 @@ private:
 };
 
 // The Skype side's handset port, straight into the output.
-class OutputHandset final : public SkypeHandsetPort {
+class OutputHandset final : public HandsetDisplayPort {
 public:
     explicit OutputHandset(PhoneOutput& output) : output_(output) {}
     bool isOpen() const override { return true; }
@@ -145,23 +128,17 @@ void BM_StatusFlood(benchmark::State& state) {
             LedMasks leds;
             PhoneOutput output(writer, loop, config, leds);
             OutputHandset handset(output);
-            DroppedCommands commands;
-            NoWindows windows;
-            NotBuiltSkypePhoneState phone;
-            NotBuiltSkypeAnsweringMachine answeringMachine;
-            NotBuiltSkypeVoicemailPlayback playback;
-            NotBuiltSkypeMediaPlayer mediaPlayer;
-            NotBuiltSkypeSound sound;
-            NotBuiltSkypeTray tray;
-            NotBuiltManagerLink manager;
-            SkypeRinger ringer(sound, handset, false);
+            QuietSkypeCommands commands;
+            QuietSkypeWindows windows;
+            QuietParts quiet;
+            SkypeRinger ringer(quiet.audio, handset, false);
             const SkypeRingSoundReader ringSounds(folder / "skype");
             SkypeModel model;
-            SettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, manager);
+            SettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, quiet.managerLink);
             SkypeNotificationHandler handler(
                 model, loop, mirror,
-                SkypeNotificationParts{commands, windows, handset, phone, answeringMachine, playback, mediaPlayer,
-                                       sound, tray, ringer, ringSounds},
+                SkypeNotificationParts{commands, windows, handset, quiet.phone, quiet.answeringMachine, quiet.audio,
+                                       quiet.plugins, quiet.audio, ringer, ringSounds},
                 SkypeNotificationOptions{});
             std::optional<platform::LoopTime> keyHandled;
             loop.setWindowProc([&](const platform::Message& message) -> std::int64_t {

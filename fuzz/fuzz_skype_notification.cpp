@@ -35,16 +35,6 @@ public:
     bool bringSkypeToFront() override { return true; }
 };
 
-class QuietWindows final : public SkypeWindowPort {
-public:
-    void setSkypeApiWindow(platform::WindowHandle) override {}
-    void locateSkypeWindows() override {}
-    void forgetWindows() override {}
-    bool mainWindowExists() override { return false; }
-    bool mainWindowInFront() override { return false; }
-    void clearFailedCall() override {}
-};
-
 void RequireFieldsBounded(const SkypeModel& model) {
     Require(model.calls().size() <= SkypeModel::kMaxEntries);
     Require(model.contacts().size() <= SkypeModel::kMaxEntries);
@@ -66,14 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::fake::VirtualTime time;
     platform::fake::FakeEventLoop loop(time);
     CheckingCommands commands;
-    QuietWindows windows;
+    QuietSkypeWindows windows;
     QuietParts quiet;
     SkypeRinger ringer(quiet.audio, quiet.handsetDisplay, false);
     const SkypeRingSoundReader ringSounds(SettingsFolder() / "skype");
     SkypeModel model;
     SettingsMirror mirror(loop, [] { return SettingsFolder() / "KolmSkype.ini"; }, quiet.managerLink);
     SkypeNotificationHandler handler(model, loop, mirror,
-                                     SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine, quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
+                                     SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine,
+                                       quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
                                      SkypeNotificationOptions{});
 
     for (const char* line : {"CURRENTUSERHANDLE me", "USERS a, b", "USER a DISPLAYNAME A", "CALL 1 TIMESTAMP 5",

@@ -37,4 +37,22 @@ public:
     virtual void clearFailedCall() = 0;
 };
 
+// Commands that go nowhere and windows that do not exist: for benchmarks and fuzz targets that
+// drive the notification handling alone.
+class QuietSkypeCommands final : public SkypeCommands {
+public:
+    void sendSkypeCommand(std::string_view, bool) override {}
+    bool bringSkypeToFront() override { return false; }
+};
+
+class QuietSkypeWindows final : public SkypeWindowPort {
+public:
+    void setSkypeApiWindow(platform::WindowHandle) override {}
+    void locateSkypeWindows() override {}
+    void forgetWindows() override {}
+    bool mainWindowExists() override { return false; }
+    bool mainWindowInFront() override { return false; }
+    void clearFailedCall() override {}
+};
+
 }  // namespace kolm::middleware
