@@ -2,7 +2,7 @@
 # A large friend list over a real session bus: skype-sim holds 5000 friends with 30-character
 # handles, so its answer to the middleware's SEARCH FRIENDS is one USERS text of about 155 KB, more
 # than one window message used to carry. The middleware must receive it whole: it writes every
-# friend's handle to the settings file and asks for each one's display name.
+# friend's handle to the settings file and starts asking for their names.
 set -uo pipefail
 middleware=$1 skype_sim=$2 kolmctl=$3 template=$4
 friends=5000
@@ -58,17 +58,17 @@ pids+=($middleware_pid)
 last=$(handle $((friends - 1)))
 check "the friend list was asked for" wait_for_line "$home/skype.log" "RECV +SEARCH FRIENDS" 15
 check "the USERS answer was taken" bash -c "! grep -q 'did not take a copy' '$home/skype.log'"
-check "every friend is counted" wait_for_setting FRIENDHANDLES kolmuser_COUNT "$friends" 30
+check "the friends' names are asked for" wait_for_line "$home/skype.log" "RECV +GET USER $(handle 0) FULLNAME" 30
+# Skype goes away in the middle of the sync: the middleware stops asking, writes what it has and
+# can be stopped.
+echo "quit" >&4
+check "every friend is counted" wait_for_setting FRIENDHANDLES kolmuser_COUNT "$friends" 120
 check "the first friend is listed" test "$(setting FRIENDHANDLES kolmuser_KEY0)" = "$(handle 0)"
 check "the last friend is listed" test "$(setting FRIENDHANDLES "kolmuser_KEY$((friends - 1))")" = "$last"
-if [ "$failures" -eq 0 ]; then
-  check "the last friend's display name is asked for" wait_for_line "$home/skype.log" "RECV +GET USER $last DISPLAYNAME" 200
-fi
 
 kill -TERM "$middleware_pid"
 wait "$middleware_pid"
 check "the middleware stops cleanly" test $? -eq 0
-echo "quit" >&4
 
 if [ "$failures" -ne 0 ]; then
   echo "--- middleware:"; tail -n 40 "$home/middleware.log"
