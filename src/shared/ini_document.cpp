@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsCommentStart(char c) { return c == ';' || c == '#'; }
+// Only ';' starts a comment: the classic reader takes a '#' line as an ordinary key.
+bool IsCommentStart(char c) { return c == ';'; }
 
 bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -98,6 +99,13 @@ bool IsWritableChange(const IniChange& change) {
     return false;
 }
 
+std::string_view ProfileDefault(std::string_view fallback) {
+    while (!fallback.empty() && ascii::IsBlank(fallback.back())) {
+        fallback.remove_suffix(1);
+    }
+    return fallback;
+}
+
 int ParseProfileInt(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= ' ') {
@@ -141,21 +149,24 @@ IniDocument IniDocument::parse(std::string_view bytes) {
         bytes.remove_prefix(kByteOrderMark.size());
     }
     while (!bytes.empty()) {
-        const auto lineFeed = bytes.find('\n');
-        std::string_view text = bytes.substr(0, lineFeed);
+        // LF, CR LF and a lone CR each end a line, as they do for the classic reader.
+        const auto lineBreak = bytes.find_first_of("\r\n");
+        const std::string_view text = bytes.substr(0, lineBreak);
         NewLine newLine = NewLine::kNone;
-        if (lineFeed == std::string_view::npos) {
+        if (lineBreak == std::string_view::npos) {
             bytes = {};
-        } else {
-            bytes.remove_prefix(lineFeed + 1);
+        } else if (bytes[lineBreak] == '\n') {
             newLine = NewLine::kLf;
-            if (text.ends_with('\r')) {
-                text.remove_suffix(1);
-                newLine = NewLine::kCrLf;
-            }
-            if (document.newLine_ == NewLine::kNone) {
-                document.newLine_ = newLine;
-            }
+            bytes.remove_prefix(lineBreak + 1);
+        } else if (lineBreak + 1 < bytes.size() && bytes[lineBreak + 1] == '\n') {
+            newLine = NewLine::kCrLf;
+            bytes.remove_prefix(lineBreak + 2);
+        } else {
+            newLine = NewLine::kCr;
+            bytes.remove_prefix(lineBreak + 1);
+        }
+        if (document.newLine_ == NewLine::kNone) {
+            document.newLine_ = newLine;
         }
         document.addParsedLine(text, newLine);
     }
@@ -255,7 +266,8 @@ std::optional<std::string_view> IniDocument::find(std::string_view section, std:
 }
 
 std::string IniDocument::readText(std::string_view section, std::string_view key, std::string_view fallback) const {
-    const std::string_view text = find(section, key).value_or(fallback);
+    const std::optional<std::string_view> value = find(section, key);
+    const std::string_view text = value ? *value : ProfileDefault(fallback);
     return std::string(text.substr(0, kMaxProfileText));
 }
 
@@ -413,6 +425,8 @@ std::string_view IniDocument::newLineText(NewLine newLine) const {
         return "\n";
     case NewLine::kCrLf:
         return "\r\n";
+    case NewLine::kCr:
+        return "\r";
     case NewLine::kNone:
         break;
     }

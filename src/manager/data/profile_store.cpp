@@ -53,7 +53,7 @@ std::optional<std::string> ProfileStore::findSetting(std::string_view section, s
 }
 
 QString ProfileStore::readSettingText(std::string_view section, std::string_view key, std::string_view fallback) {
-    return FromProfileText(findSetting(section, key).value_or(std::string(fallback)));
+    return FromProfileText(findSetting(section, key).value_or(std::string(shared::ProfileDefault(fallback))));
 }
 
 int ProfileStore::readSettingInt(std::string_view section, std::string_view key, int fallback) {

@@ -47,7 +47,10 @@ const TextReadCase kTextReads[] = {
     {"KeyWithoutEqualsIsNoKey", "[VM]\nA\n", "VM", "A", "dflt"},
     {"KeysAboveFirstSectionAreInvisible", "A=1\n[VM]\n", "VM", "A", "dflt"},
     {"SemicolonLineIsComment", "[VM]\n;A=1\n", "VM", ";A", "dflt"},
-    {"HashLineIsComment", "[VM]\n  #A=1\n", "VM", "#A", "dflt"},
+    {"HashLineIsAnOrdinaryKey", "[VM]\n  #A=1\n", "VM", "#A", "1"},
+    {"LoneCrEndsALine", "[VM]\rA=1\rB=2\r", "VM", "B", "2"},
+    {"LoneCrEndsTheHeaderLine", "[VM]\rA=1", "VM", "A", "1"},
+    {"MixedLineEndings", "[X]\r\nA=0\n[VM]\rA=1\r\n", "VM", "A", "1"},
     {"TextAfterHeaderIgnored", "[VM] ; answering machine\nA=1", "VM", "A", "1"},
     {"HeaderWithoutBracketIsNoHeader", "[VM]\n[BROKEN\nA=1\n", "VM", "A", "1"},
     {"CrLfFile", "[VM]\r\nA=1\r\n", "VM", "A", "1"},
@@ -71,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextRead, ::testing::ValuesIn(kTextReads),
 
 TEST(TextReadFallback, IsCutTo259Too) {
     EXPECT_EQ(IniDocument().readText("VM", "A", kLong300), std::string(259, 'x'));
+}
+
+TEST(TextReadFallback, LosesItsTrailingBlanksButAStoredValueKeepsItsQuotedOnes) {
+    EXPECT_EQ(IniDocument().readText("VM", "A", "  a b \t "), "  a b");
+    EXPECT_EQ(IniDocument().readText("VM", "A", "   "), "");
+    EXPECT_EQ(IniDocument::parse("[VM]\nA=\"x  \"\n").readText("VM", "A", "d  "), "x  ");
 }
 
 struct IntReadCase {
@@ -152,6 +161,9 @@ const RewriteCase kRewrites[] = {
      {IniChange::replace("displayname", "ME_BOB", "B\xC3\xB6" "b")}, "[DISPLAYNAME]\r\nme_bob = B\xC3\xB6" "b\r\n"},
     {"DeleteThenRewriteKey", "[VM]\nA=1\n", {IniChange::deleteKey("VM", "A"), IniChange::write("VM", "A", "2")},
      "[VM]\nA=2\n"},
+    {"LoneCrFileKeepsItsStyle", "[VM]\rA=1\r", {IniChange::write("VM", "A", "2"), IniChange::write("VM", "B", "3")},
+     "[VM]\rA=2\rB=3\r"},
+    {"HashKeyIsWritable", "[VM]\n#A=1\n", {IniChange::write("VM", "#A", "2")}, "[VM]\n#A=2\n"},
     {"BinaryBytesSurvive", "\x01\x02\0[\xFF\n[VM]\nA=1\n\x80\x81"s, {IniChange::write("VM", "A", "2")},
      "\x01\x02\0[\xFF\n[VM]\nA=2\n\x80\x81"s},
 };
@@ -235,7 +247,7 @@ TEST(WriteResult, UnwritableNamesAndValuesAreRefusedAndChangeNothing) {
         IniChange::write("", "K", "v"),          IniChange::write("A]B", "K", "v"),
         IniChange::write(" VM", "K", "v"),       IniChange::write("VM", "", "v"),
         IniChange::write("VM", "K=V", "v"),      IniChange::write("VM", ";K", "v"),
-        IniChange::write("VM", "#K", "v"),       IniChange::write("VM", "[K", "v"),
+        IniChange::write("VM", "[K", "v"),
         IniChange::write("VM", "K ", "v"),       IniChange::write("VM", "K", "a\nb"),
         IniChange::write("VM", "K", "a\rb"),     IniChange::write("VM", "K", "a\0b"s),
         IniChange::write("V\nM", "K", "v"),      IniChange::deleteKey("VM", "K\n"),

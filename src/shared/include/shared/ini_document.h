@@ -41,6 +41,10 @@ struct IniChange {
 // What a writer may put into the file without changing its structure: no line breaks or NUL bytes
 // anywhere; a section may not hold ']'; a key may not hold '=' nor start like a section header or
 // a comment. Names are non-empty and carry no blanks at their ends (the reader trims them).
+// A read's default as the classic reader hands it back: without its trailing blanks (a stored
+// value keeps what it holds inside quotes).
+std::string_view ProfileDefault(std::string_view fallback);
+
 bool IsWritableSectionName(std::string_view section);
 bool IsWritableKeyName(std::string_view key);
 bool IsWritableValue(std::string_view value);
@@ -53,7 +57,8 @@ bool IsWritableChange(const IniChange& change);
 // - A section header is a line whose first non-blank character is '[' and that holds a ']'; the
 //   name is the text between '[' and the first ']', without blanks at its ends. A key line holds
 //   '=' after a non-empty key; key and value lose their blanks at both ends, then the value loses
-//   one pair of enclosing double or single quotes. Lines starting with ';' or '#' are comments.
+//   one pair of enclosing double or single quotes. Lines starting with ';' are comments; a line
+//   starting with '#' is an ordinary key. LF, CR LF and a lone CR each end a line.
 //   Any other line (a key without '=', stray text) is kept but means nothing.
 // - Sections and keys match without regard to ASCII case. Of duplicate keys the first counts; of
 //   duplicate sections only the first is seen, as by the classic functions: the keys of a later
@@ -79,7 +84,7 @@ public:
     std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
 
     // The classic text read: the value (empty when the key holds nothing) or, for a missing key,
-    // `fallback`; cut to kMaxProfileText characters.
+    // `fallback` without its trailing blanks; cut to kMaxProfileText characters.
     std::string readText(std::string_view section, std::string_view key, std::string_view fallback) const;
     // The classic integer read: leading blanks, an optional sign and decimal digits; "12abc" gives
     // 12, "abc" gives 0; a missing key or an empty value gives `fallback`. Digits beyond the range
@@ -99,7 +104,7 @@ public:
     bool usesCrLf() const { return newLine_ == NewLine::kCrLf; }
 
 private:
-    enum class NewLine : std::uint8_t { kNone, kLf, kCrLf };
+    enum class NewLine : std::uint8_t { kNone, kLf, kCrLf, kCr };
     enum class LineKind : std::uint8_t { kOther, kKey, kRemoved };
 
     static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
