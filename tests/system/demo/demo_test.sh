@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The demo a newcomer runs first: installed into a fresh folder, its scenario reaches every step
+# (the handset shows Skype's state, the call is missed and kept, the manager comes up and closes,
+# the middleware stops cleanly), and nothing but the demo's own output and the middleware's trace
+# reaches the terminal (no toolkit or session warnings).
+set -uo pipefail
+source_dir=$1 build_dir=$2
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+cmake --install "$build_dir" --prefix "$home" >/dev/null || { echo "FAILED: install"; exit 1; }
+# The demo sets up its own display and session: nothing of the test runner's may leak in.
+unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
+
+"$source_dir/scripts/demo-run" "$home" >"$home/demo.out" 2>"$home/demo.err"
+status=$?
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+says() { grep -qF -- "$1" "$home/demo.out"; }
+check "the demo ends with status 0" test "$status" -eq 0
+check "no step gave up waiting" bash -c "! grep -q 'gave up waiting' '$home/demo.out'"
+check "the handset shows the signed-in user" says 'item 43: text "kolmuser"'
+check "the missed call is in the history" says "the newest from alice, MISSED"
+check "the manager came up" says "KolmVMail runs"
+check "the manager closed with the middleware" says "KolmVMail closed"
+check "the middleware stopped cleanly" says "first instance ended with status 0"
+noise=$(grep -v "^middleware: " "$home/demo.err")
+check "only the middleware's trace on stderr" test -z "$noise"
+
+if [ "$failures" -gt 0 ]; then
+  echo "--- stdout:"; cat "$home/demo.out"
+  echo "--- stderr:"; cat "$home/demo.err"
+  exit 1
+fi
