@@ -4,7 +4,7 @@ get_target_property(KOLM_SKYPE_LIB_DIR kolm_middleware_skype SOURCE_DIR)
 set(KOLM_SKYPE_MODEL_SOURCES
   ${KOLM_SKYPE_LIB_DIR}/skype/skype_model.cpp
   ${KOLM_SKYPE_LIB_DIR}/skype/skype_notification.cpp
-  ${KOLM_SKYPE_LIB_DIR}/skype/skype_settings_mirror.cpp
+  ${KOLM_SKYPE_LIB_DIR}/core/settings_mirror.cpp
   ${KOLM_SKYPE_LIB_DIR}/skype/call_history_writer.cpp
   ${KOLM_SKYPE_LIB_DIR}/skype/skype_ringer.cpp)
 
