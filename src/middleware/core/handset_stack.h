@@ -58,6 +58,7 @@ public:
     // HandsetPort and HandsetDisplayPort.
     const DeviceConfig& config() const override { return config_; }
     bool isOpen() const override { return device_.isOpen(); }
+    std::string_view usbIdText() const override { return opener_ ? opener_->usbIdText() : std::string_view(); }
     void signalBuzzer() override { device_.signalBuzzer(); }
     void closeHandset() override {
         output_.dropQueue();

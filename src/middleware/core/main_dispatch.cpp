@@ -92,6 +92,11 @@ int LongPressAction(int action) {
     }
 }
 
+// Both texts are "VID_%04X&PID_%04X"; a removal the backend cannot name may be the handset's.
+bool IsHandsetDevice(std::string_view usbIdText, std::string_view handsetUsbIdText) {
+    return usbIdText.empty() || usbIdText == handsetUsbIdText;
+}
+
 std::optional<int> KeyIndex(platform::WParam key) {
     if (key >= static_cast<platform::WParam>(kKeyCount)) return std::nullopt;
     return static_cast<int>(key);
@@ -265,8 +270,9 @@ void MainDispatch::onMcuRequest(platform::WParam code, platform::LParam data) {
         const std::time_t now = static_cast<std::time_t>(loop_.unixTime());
         std::tm local{};
         localtime_r(&now, &local);
-        char text[32];
-        std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_year % 100, local.tm_mon + 1,
+        // The whole year: "2026/03/04 05:06:07" (room for any int in each field).
+        char text[80];
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
         handset_.sendMcuText(text, text_item::kClock);
         break;
@@ -408,7 +414,8 @@ void MainDispatch::onScanModeCheck() {
 void MainDispatch::onDeviceInterface(const platform::DeviceInterfaceEvent& event) {
     const bool audio = event.interfaceClass == platform::DeviceInterfaceClass::Audio;
     if (!event.arrived) {
-        if (!audio) return;
+        // Only the handset's own sound card going away takes the handset down.
+        if (!audio || !IsHandsetDevice(event.usbIdText, handset_.usbIdText())) return;
         parts_.manager.openManager(/*show=*/false);
         keyEvents_ = 0;
         parts_.audio.closeHandsetMixer();

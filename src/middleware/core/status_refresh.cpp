@@ -30,7 +30,7 @@ void StatusRefresh::refreshStatus() {
     tray_.setTooltip(newMessages && window_.modelFlag()
                          ? std::string(LoadUiString(UiString::VoicemailMessages, window_.flags().language))
                          : tray_.tooltipText());
-    const bool defaultPstn = settings_.readInt(ini::section::kVm, ini::key::kDefaultPstn, 0) != 0;
+    const bool defaultPstn = settings_.readInt(ini::section::kVm, ini::key::kDefaultPstn, 1) != 0;
     handset_.sendMcuItem(item::kLineDialMode, defaultPstn ? 0 : 1);
 }
 

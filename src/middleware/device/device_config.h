@@ -70,6 +70,8 @@ struct DeviceConfig {
     int vol2DefMaxValue = 32768;
     int upDownXVol = 0;
     bool skypeConnection = true;
+    // The longest display text, in characters of the display's encoding (bytes of an 8-bit or
+    // multi-byte code page, 16-bit units of UTF-16).
     int mcuStringLen = 28;
     bool hideTrayIcon = false;
     bool incomingCallStopMediaPlayer = false;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -84,21 +85,57 @@ std::string AsciiOnly(std::string_view utf8) {
     return out;
 }
 
+// Encodes `utf8` one character at a time while the bytes stay within `budget`, and returns how
+// many bytes of `utf8` that took (the output is left unfinished).
+std::size_t EncodeWithin(Converter& converter, std::string_view utf8, std::size_t budget, std::string& out) {
+    std::size_t taken = 0;
+    while (taken < utf8.size()) {
+        const std::size_t before = out.size();
+        std::string_view character = utf8.substr(taken, SequenceLength(utf8.substr(taken)));
+        const std::size_t length = character.size();
+        if (!converter.convert(character, out)) {
+            // The replacement goes through the converter too, so that it is encoded like the text.
+            out.resize(before);
+            std::string_view replacement(&kReplacement, 1);
+            if (!converter.convert(replacement, out)) out += kReplacement;
+        }
+        if (out.size() > budget) {
+            out.resize(before);
+            break;
+        }
+        taken += length;
+    }
+    return taken;
+}
+
 }  // namespace
 
-std::string EncodeMcuText(std::string_view utf8, std::string_view encoding) {
-    Converter converter(encoding, "UTF-8");
-    if (!converter.valid()) return AsciiOnly(utf8);
-
-    std::string out;
-    while (!converter.convert(utf8, out) && !utf8.empty()) {
-        // The replacement goes through the converter too, so that it is encoded like the text.
-        std::string_view replacement(&kReplacement, 1);
-        if (!converter.convert(replacement, out)) out += kReplacement;
-        utf8.remove_prefix(SequenceLength(utf8));
+std::string EncodeMcuText(std::string_view utf8, std::string_view encoding, std::size_t maxBytes) {
+    if (!Converter(encoding, "UTF-8").valid()) {
+        // One byte per character: any cut is on a character boundary.
+        std::string ascii = AsciiOnly(utf8);
+        if (ascii.size() > maxBytes) ascii.resize(maxBytes);
+        return ascii;
     }
-    converter.finish(out);
-    return out;
+    // A character set with shift states may need a few bytes more to end the text: the characters
+    // then get that much less room.
+    for (std::size_t budget = maxBytes;;) {
+        Converter converter(encoding, "UTF-8");
+        std::string out;
+        const std::size_t taken = EncodeWithin(converter, utf8, budget, out);
+        if (taken < utf8.size()) {
+            // The converter's shift state has seen the character that did not fit: encode the
+            // characters that did afresh.
+            Converter fresh(encoding, "UTF-8");
+            out.clear();
+            EncodeWithin(fresh, utf8.substr(0, taken), std::string::npos, out);
+            fresh.finish(out);
+        } else {
+            converter.finish(out);
+        }
+        if (out.size() <= maxBytes || budget == 0) return out;
+        budget -= std::min(budget, out.size() - maxBytes);
+    }
 }
 
 }  // namespace kolm::middleware

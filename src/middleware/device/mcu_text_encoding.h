@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ inline constexpr std::string_view kMcuUnicodeEncoding = "UTF-16LE";
 // `encoding` ("WINDOWS-1252", kMcuUnicodeEncoding, ...). A character the set lacks, and a byte
 // sequence that is not UTF-8, each become one '?'. With a set iconv does not know, ASCII is kept
 // and everything else becomes '?'.
-std::string EncodeMcuText(std::string_view utf8, std::string_view encoding);
+// The result holds at most `maxBytes` bytes: the text is cut after the last whole character that
+// fits (a multi-byte character or a UTF-16 surrogate pair is kept whole or left out).
+std::string EncodeMcuText(std::string_view utf8, std::string_view encoding,
+                          std::size_t maxBytes = std::string::npos);
 
 }  // namespace kolm::middleware

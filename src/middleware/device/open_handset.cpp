@@ -48,6 +48,7 @@ void HandsetOpener::detach() {
     parts_.plugins.deviceGone();
     device_.close();
     audioDevices_ = {};
+    usbIdText_.clear();
     parts_.audio.closeHandsetMixer();
     parts_.audio.releaseSoundPlayer();
     parts_.answeringMachine.stopDriverPlayer();
@@ -66,6 +67,7 @@ void HandsetOpener::attach(const platform::UsbAudioDevice& handset, const Device
     device_.open(handset.vendorId, handset.productId, HandsetDevice::kHandsetKind);
     window_.setTimer(device_timer::kScanModeCheck, kScanModeCheckDelay);
 
+    usbIdText_ = handset.idText;
     audioDevices_ = usb_.findAudioDeviceNames(handset.idText).value_or(platform::AudioDeviceNames{});
     parts_.audio.useAudioDevices(audioDevices_);
 

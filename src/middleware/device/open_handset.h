@@ -74,6 +74,8 @@ public:
     bool openHandset(const DeviceConfig& config);
     // The sound devices of the handset opened last; empty names without them.
     const platform::AudioDeviceNames& audioDevices() const { return audioDevices_; }
+    // "VID_%04X&PID_%04X" of the handset opened last; empty without one.
+    const std::string& usbIdText() const { return usbIdText_; }
     // Why the last openHandset() opened nothing, for the trace: no handset attached, or an
     // attached handset whose HID interface failed (which call, why, and what helps); empty after
     // one that opened.
@@ -90,6 +92,7 @@ private:
     HandsetOpenerParts parts_;
     AcceptedHandset accepted_;
     platform::AudioDeviceNames audioDevices_;
+    std::string usbIdText_;
     std::string problem_;
 };
 

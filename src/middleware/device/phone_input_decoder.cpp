@@ -12,6 +12,7 @@ constexpr std::size_t kDataByte = 2;  // pin levels, MCU code or response low by
 constexpr std::size_t kByteA = 3;
 constexpr std::size_t kByteB = 4;
 constexpr std::size_t kExtraStatusByte = 5;  // only in 6-byte reports
+constexpr std::size_t kExtraStatusReportLength = 6;
 
 constexpr std::uint8_t kStatusBitsMask = 0x0F;
 constexpr std::uint8_t kStatus2x2Special = 0x04;
@@ -58,7 +59,8 @@ DecodeOutcome PhoneInputDecoder::decode(std::span<const std::uint8_t> report) {
     if (report.size() < kMinReportLength) return outcome;
 
     std::uint8_t status = report[kStatusByte];
-    if (report.size() > kExtraStatusByte) status |= report[kExtraStatusByte];
+    // Byte 5 is further status bits only in a 6-byte report; a longer report's byte 5 is not status.
+    if (report.size() == kExtraStatusReportLength) status |= report[kExtraStatusByte];
     if ((status & kStatusBitsMask) != 0) post(wm::kStatusBits, status & kStatusBitsMask);
 
     switch (ClassOf(status)) {

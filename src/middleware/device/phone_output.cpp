@@ -60,6 +60,14 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> TextReports(std::string_view 
     return reports;
 }
 
+// The most bytes of a display text: MCUStringLen characters of the display's encoding (one byte each
+// in an 8-bit or multi-byte code page, two in UTF-16), never more than the controller accepts.
+std::size_t MaxTextBytes(const DeviceConfig& config) {
+    const auto unitBytes = static_cast<std::size_t>(config.sendUnicodeToMcu ? 2 : 1);
+    const auto units = static_cast<std::size_t>(std::max(config.mcuStringLen, 0));
+    return std::min(units, kMaxMcuTextBytes / unitBytes) * unitBytes;
+}
+
 }  // namespace
 
 PhoneOutput::PhoneOutput(ReportWriter& writer, platform::EventLoop& window, const DeviceConfig& config,
@@ -99,10 +107,14 @@ void PhoneOutput::sendMcuText(std::string_view utf8, std::uint8_t item) {
     if (!pluginActive()) {
         const std::string_view encoding = config_.sendUnicodeToMcu ? kMcuUnicodeEncoding
                                                                    : std::string_view(config_.mcuCodePage);
-        Output output(Output::Kind::Text, kMcuCommand, code);
-        output.text = TextReports(EncodeMcuText(utf8, encoding));
-        output.stateKey = kTextStateKeys | item;
-        enqueue(std::move(output));
+        // A text longer than the display takes is cut, not refused whole by the controller.
+        const std::string bytes = EncodeMcuText(utf8, encoding, MaxTextBytes(config_));
+        if (!bytes.empty()) {
+            Output output(Output::Kind::Text, kMcuCommand, code);
+            output.text = TextReports(bytes);
+            output.stateKey = kTextStateKeys | item;
+            enqueue(std::move(output));
+        }
     }
     if (plugin_ != nullptr) plugin_->forward(code, 0, utf8);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kolm::middleware {
@@ -12,5 +13,8 @@ inline constexpr std::uint8_t kBuzzerBit = 0x20;
 inline constexpr std::uint8_t kMcuItemBit = 0x80;
 inline constexpr std::uint8_t kMcuByteCode = 0x90;
 inline constexpr std::uint8_t kMcuQueryCode = 0x9F;
+// The longest display text (in bytes, as sent) that the controller accepts; a longer one is refused
+// whole.
+inline constexpr std::size_t kMaxMcuTextBytes = 256;
 
 }  // namespace kolm::middleware

@@ -15,6 +15,8 @@ public:
     virtual ~HandsetPort() = default;
     virtual const DeviceConfig& config() const = 0;
     virtual bool isOpen() const = 0;
+    // "VID_%04X&PID_%04X" of the handset the last open found; empty when it found none.
+    virtual std::string_view usbIdText() const = 0;
     // The short click of an accepted key.
     virtual void signalBuzzer() = 0;
     virtual void closeHandset() = 0;

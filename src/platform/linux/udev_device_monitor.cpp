@@ -19,7 +19,8 @@ std::string_view OrEmpty(const char* text) { return text == nullptr ? std::strin
 }  // namespace
 
 std::optional<DeviceInterfaceEvent> ClassifyUdevEvent(std::string_view subsystem, std::string_view sysname,
-                                                      std::string_view action) {
+                                                      std::string_view action, std::string_view vendorId,
+                                                      std::string_view modelId) {
     if (action != kAdd && action != kRemove) return std::nullopt;
     DeviceInterfaceEvent event;
     event.arrived = action == kAdd;
@@ -29,6 +30,12 @@ std::optional<DeviceInterfaceEvent> ClassifyUdevEvent(std::string_view subsystem
     }
     if (subsystem == kSoundSubsystem && SoundCardNumber(sysname)) {
         event.interfaceClass = DeviceInterfaceClass::Audio;
+        const auto vendor = ParseSysfsHex(vendorId, 4);
+        const auto product = ParseSysfsHex(modelId, 4);
+        if (vendor && product) {
+            event.usbIdText =
+                UsbIdText(UsbIds{static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product)});
+        }
         return event;
     }
     return std::nullopt;
@@ -75,7 +82,9 @@ void UdevDeviceMonitor::onReadable() {
         if (device == nullptr) return;
         const auto event = ClassifyUdevEvent(OrEmpty(udev_device_get_subsystem(device)),
                                              OrEmpty(udev_device_get_sysname(device)),
-                                             OrEmpty(udev_device_get_action(device)));
+                                             OrEmpty(udev_device_get_action(device)),
+                                             OrEmpty(udev_device_get_property_value(device, "ID_VENDOR_ID")),
+                                             OrEmpty(udev_device_get_property_value(device, "ID_MODEL_ID")));
         udev_device_unref(device);
         // The callback may stop this monitor; onEvent_ is then empty and the loop ends.
         if (event && onEvent_) onEvent_(*event);

@@ -152,6 +152,7 @@ TEST(HandsetOpener, AttachesAnAcceptedHandsetAndStartsTheScanModeCheck) {
 
     EXPECT_TRUE(rig.device.isOpen());
     EXPECT_EQ(rig.device.productId(), 0x4B4E);
+    EXPECT_EQ(rig.opener.usbIdText(), "VID_1209&PID_4B4E");
     EXPECT_EQ(rig.window.timerPeriod(device_timer::kScanModeCheck), Milliseconds{1000});
     std::vector<std::string> expected = kDetachCalls;
     expected.insert(expected.end(), {
@@ -184,6 +185,7 @@ TEST(HandsetOpener, WithoutAHandsetOnlyTheOldOneIsTakenDown) {
     EXPECT_FALSE(rig.openHandset());
 
     EXPECT_FALSE(rig.device.isOpen());
+    EXPECT_EQ(rig.opener.usbIdText(), "");
     EXPECT_FALSE(rig.window.timerActive(device_timer::kScanModeCheck));
     EXPECT_THAT(rig.parts.calls, ElementsAreArray(kDetachCalls));
     EXPECT_THAT(rig.posted, IsEmpty());

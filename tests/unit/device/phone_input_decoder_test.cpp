@@ -204,10 +204,22 @@ TEST_F(PhoneInputDecoderTest, McuCodesArePostedByRange) {
     }
 }
 
-TEST_F(PhoneInputDecoderTest, StatusBitsIncludeTheSixthByteAndIgnoreBytesBeyond) {
+TEST_F(PhoneInputDecoderTest, StatusBitsIncludeTheSixthByteOfSixByteReportsOnly) {
     configure(ScanMode::McuMode);
-    EXPECT_THAT(decode(Report{0, 0x01, 0, 0, 0, 0x08}), ElementsAre(Status(9)));
-    EXPECT_THAT(decode(Report{0, 0x00, 0, 0, 0, 0x02, 0xFF, 0xFF}), ElementsAre(Status(2)));
+    const struct {
+        const char* name;
+        Report report;
+        std::vector<Posted> expected;
+    } cases[] = {
+        {"6 bytes", Report{0, 0x01, 0, 0, 0, 0x08}, {Status(9)}},
+        {"6 bytes, only byte 5", Report{0, 0x00, 0, 0, 0, 0x02}, {Status(2)}},
+        {"7 bytes", Report{0, 0x01, 0, 0, 0, 0x08, 0xFF}, {Status(1)}},
+        {"8 bytes", Report{0, 0x00, 0, 0, 0, 0x02, 0xFF, 0xFF}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode(c.report), c.expected);
+    }
     // The sixth byte joins the status byte before the class is read.
     EXPECT_THAT(decode(Report{0, 0x00, 0xD5, 0, 0, 0x40}), ElementsAre(AnyMcu(0xD5, 0, 0)));
     EXPECT_THAT(decode(Report{0, 0x00, 0, 0, 0}), IsEmpty());

@@ -179,6 +179,73 @@ TEST_F(PhoneOutputTest, TextIsConvertedToTheDisplayCodePage) {
                                        Report{0x40, 0x97, 0x3F, 0x00}));
 }
 
+// The text bytes of one text transfer: the pairs, then the odd byte the terminator carries.
+std::string TextBytes(const std::vector<Report>& reports) {
+    std::string bytes;
+    if (reports.size() < 2) return bytes;
+    for (std::size_t i = 0; i + 2 < reports.size(); ++i) {
+        bytes += static_cast<char>(reports[i][2]);
+        bytes += static_cast<char>(reports[i][3]);
+    }
+    const Report& terminator = reports[reports.size() - 2];
+    if (terminator[2] != 0) bytes += static_cast<char>(terminator[2]);
+    return bytes;
+}
+
+struct TextCutCase {
+    const char* name;
+    int mcuStringLen;
+    bool unicode;
+    const char* codePage;
+    std::string utf8;
+    std::string expected;  // empty: nothing is sent
+};
+
+TEST_F(PhoneOutputTest, TextIsCutToTheDisplayOnACharacterBoundary) {
+    const std::string x300(300, 'x');
+    std::string e30;
+    for (int i = 0; i < 30; ++i) e30 += "\xC3\xA9";  // "é"
+    std::string zhong20;
+    for (int i = 0; i < 20; ++i) zhong20 += "\xE4\xB8\xAD";  // "中"
+    std::string utf16x128;
+    for (int i = 0; i < 128; ++i) utf16x128 += std::string("x\0", 2);
+    const std::vector<TextCutCase> cases = {
+        {"ASCII, 300 bytes", 28, false, "WINDOWS-1252", x300, std::string(28, 'x')},
+        {"ASCII, exactly the limit", 28, false, "WINDOWS-1252", std::string(28, 'x'), std::string(28, 'x')},
+        {"ASCII, within the report bound", 1000, false, "WINDOWS-1252", x300, std::string(256, 'x')},
+        {"display bytes, not UTF-8 bytes", 28, false, "WINDOWS-1252", e30, std::string(28, '\xE9')},
+        {"GBK, cut mid-character", 4, false, "GBK", "a" + zhong20, "a\xD6\xD0"},
+        {"GBK, exactly the limit", 5, false, "GBK", "a" + zhong20, "a\xD6\xD0\xD6\xD0"},
+        {"GBK, no whole character fits", 1, false, "GBK", zhong20, ""},
+        {"Big5, cut mid-character", 5, false, "BIG5", "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD", "\xA4\xA4\xA4\xE5"},
+        {"Shift JIS, half-width then double-byte", 4, false, "SHIFT_JIS", "\xEF\xBD\xB1\xE6\xBC\xA2\xE6\xBC\xA2",
+         "\xB1\x8A\xBF"},
+        {"UTF-16, in characters", 3, true, "WINDOWS-1252", "ABCDE", std::string("A\0B\0C\0", 6)},
+        {"UTF-16, surrogate pair kept whole", 2, true, "WINDOWS-1252", "A\xF0\x9F\x98\x80", std::string("A\0", 2)},
+        {"UTF-16, surrogate pair at the limit", 3, true, "WINDOWS-1252", "A\xF0\x9F\x98\x80",
+         std::string("A\0\x3D\xD8\x00\xDE", 6)},
+        {"UTF-16, within the report bound", 1000, true, "WINDOWS-1252", x300, utf16x128},
+    };
+    for (const TextCutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        config_.mcuStringLen = c.mcuStringLen;
+        config_.sendUnicodeToMcu = c.unicode;
+        config_.mcuCodePage = c.codePage;
+        writer_.reports.clear();
+        output_.sendMcuText(c.utf8, kLine1);
+        drain();
+        if (c.expected.empty()) {
+            EXPECT_THAT(reports(), IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(TextBytes(reports()), c.expected);
+        ASSERT_FALSE(reports().empty());
+        std::uint8_t checksum = 0;
+        for (const char b : c.expected) checksum = static_cast<std::uint8_t>(checksum + static_cast<std::uint8_t>(b));
+        EXPECT_EQ(reports().back()[2], checksum);
+    }
+}
+
 struct EncodingCase {
     std::string utf8;
     std::string encoding;
@@ -202,6 +269,28 @@ TEST(McuTextEncodingTest, UnmappableAndBrokenCharactersBecomeQuestionMarks) {
     for (const EncodingCase& c : cases) {
         SCOPED_TRACE(c.encoding + " " + c.utf8);
         EXPECT_EQ(EncodeMcuText(c.utf8, c.encoding), c.expected);
+    }
+}
+
+struct EncodingCutCase {
+    std::string utf8;
+    std::string encoding;
+    std::size_t maxBytes;
+    std::string expected;
+};
+
+TEST(McuTextEncodingTest, CutKeepsWholeCharactersAndTheEndOfAShiftState) {
+    const std::vector<EncodingCutCase> cases = {
+        {"abc", "WINDOWS-1252", 2, "ab"},
+        {"a\xC3\xA9" "b", "NO-SUCH-CHARSET", 2, "a?"},
+        {"\xE6\xBC\xA2\xE4\xB8\xAD", "ISO-2022-JP", 10, "\x1B$B4ACf\x1B(B"},  // both characters and the return to ASCII
+        {"\xE6\xBC\xA2\xE4\xB8\xAD", "ISO-2022-JP", 9, "\x1B$B4A\x1B(B"},
+        {"\xE6\xBC\xA2\xE4\xB8\xAD", "ISO-2022-JP", 7, ""},
+        {"\xF0\x9F\x98\x80", "UTF-16LE", 3, ""},
+    };
+    for (const EncodingCutCase& c : cases) {
+        SCOPED_TRACE(c.encoding + " " + std::to_string(c.maxBytes));
+        EXPECT_EQ(EncodeMcuText(c.utf8, c.encoding, c.maxBytes), c.expected);
     }
 }
 

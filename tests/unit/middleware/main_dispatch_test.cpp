@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -79,13 +81,16 @@ public:
 class FakeAudio final : public QuietAudio {
 public:
     std::optional<bool> recordingLineMute() override { return mute; }
+    void closeHandsetMixer() override { ++mixerCloses; }
     std::optional<bool> mute;
+    int mixerCloses = 0;
 };
 
 class FakeHandset : public HandsetPort {
 public:
     const DeviceConfig& config() const override { return config_; }
     bool isOpen() const override { return open_; }
+    std::string_view usbIdText() const override { return usbId; }
     void signalBuzzer() override { ++buzzes; }
     void closeHandset() override { open_ = false; }
     void openHandset(ScanMode mode) override {
@@ -109,6 +114,7 @@ public:
 
     DeviceConfig config_;
     bool open_ = true;
+    std::string usbId = "VID_1209&PID_4B4D";
     int buzzes = 0;
     int muteBlinks = 0;
     int pacingTicks = 0;
@@ -336,6 +342,37 @@ TEST_F(MainDispatchTest, AudioRemovalClosesTheManagerAndReopens) {
     EXPECT_EQ(handset_.opens.size(), 1u);
 }
 
+TEST_F(MainDispatchTest, OnlyTheHandsetsOwnSoundCardGoingAwayTakesItDown) {
+    struct Case {
+        const char* name;
+        std::string handsetId;  // what the last open found
+        std::string removedId;
+        bool takenDown;
+    };
+    const Case cases[] = {
+        {"the handset's card", "VID_1209&PID_4B4D", "VID_1209&PID_4B4D", true},
+        {"another card", "VID_1209&PID_4B4D", "VID_046D&PID_0A44", false},
+        {"another card, no handset", "", "VID_046D&PID_0A44", false},
+        {"a card the backend cannot name", "VID_1209&PID_4B4D", "", true},
+    };
+    EXPECT_CALL(keys_, HandleKey(_, _, _)).Times(::testing::AnyNumber());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handset_.usbId = c.handsetId;
+        handset_.opens.clear();
+        audio_.mixerCloses = 0;
+        send(wm::kKeyDown, 20, 0);
+        EXPECT_CALL(manager_, openManager(false)).Times(c.takenDown ? 1 : 0);
+        dispatch_.onDeviceInterface({platform::DeviceInterfaceClass::Audio, false, c.removedId});
+        ::testing::Mock::VerifyAndClearExpectations(&manager_);
+        EXPECT_EQ(handset_.opens.size(), c.takenDown ? 1u : 0u);
+        EXPECT_EQ(audio_.mixerCloses, c.takenDown ? 1 : 0);
+        EXPECT_EQ(dispatch_.keyEventCount(), c.takenDown ? 0 : 1);
+        dispatch_.onHandsetOpened();
+        time_.advance(Milliseconds(1000));  // the scan-mode check resets the count
+    }
+}
+
 TEST_F(MainDispatchTest, AttachRetryDiscoversUntilAttachedThenPollsWhileOffline) {
     EXPECT_CALL(skype_, attached()).WillRepeatedly(Return(false));
     EXPECT_CALL(skype_, broadcastDiscover()).Times(2);
@@ -472,6 +509,23 @@ TEST_F(MainDispatchTest, StatusRequestShowsTheCallOrNone) {
     send(wm::kMcuRequest, 0xC1);
     EXPECT_EQ(handset_.shown,
               (std::vector<std::string>{"item 25=1", "item 67=0", "item 25=1", "text 5=Bob"}));
+}
+
+TEST_F(MainDispatchTest, ClockRequestShowsTheLocalTimeWithTheWholeYear) {
+    // A fixed zone, so that the local time is known: the virtual clock starts at 2024-01-01 00:00:00.
+    const char* const zone = std::getenv("TZ");
+    const std::optional<std::string> savedZone = zone != nullptr ? std::optional<std::string>(zone) : std::nullopt;
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    time_.advance(std::chrono::hours(24 * 40 + 13) + std::chrono::minutes(7) + std::chrono::seconds(9));
+    send(wm::kMcuRequest, 0xCD);
+    if (savedZone) {
+        ::setenv("TZ", savedZone->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    EXPECT_EQ(handset_.shown, std::vector<std::string>{"text 65=2024/02/10 13:07:09"});
 }
 
 TEST_F(MainDispatchTest, MenuKeyAndUserStatusRequests) {

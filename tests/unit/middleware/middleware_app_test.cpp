@@ -492,6 +492,33 @@ TEST_F(MiddlewareAppTest, ADriverThatIsNotReadyAtTheOpenIsLookedForOnceMoreTwoSe
     EXPECT_FALSE(app->switchboard()->handset().driver().DriverAvailable());
 }
 
+TEST_F(MiddlewareAppTest, TheLineDialItemFollowsThePstnDefaultWhichIsOnWhenTheKeyIsAbsent) {
+    const struct {
+        const char* settings;
+        std::uint8_t lineDialItem;  // the inverse of DEFAULTPSTN
+    } cases[] = {
+        {"", 0},
+        {"[VM]\nDEFAULTPSTN=0\n", 1},
+        {"[VM]\nDEFAULTPSTN=1\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        writeSettings(c.settings);
+        Program program(time_, hub_);
+        const auto handset = plugVirtualHandset(program);
+        ASSERT_NE(handset, nullptr);
+        auto app = makeApp(program, {});
+        ASSERT_FALSE(app->start().has_value());
+        runUntilStartScreen(*handset, app->switchboard()->handset().output());
+        // The status is refreshed when Skype's user comes online.
+        app->switchboard()->skype().notifications().handleSkypeNotification("USERSTATUS ONLINE");
+        runUntilOutputDone(app->switchboard()->handset().output());
+        EXPECT_EQ(program.tray.icon(), TrayIconKind::Connected);
+        EXPECT_EQ(handset->display().value(41), c.lineDialItem);
+        program.loop.send(platform::msg::kClose);
+    }
+}
+
 TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
     using shared::ChangeCode;
     Program program(time_, hub_);

@@ -36,5 +36,28 @@ TEST(ClassifyUdevEvent, CountsHidrawNodesAndSoundCardsComingAndGoing) {
     }
 }
 
+TEST(ClassifyUdevEvent, NamesTheUsbDeviceOfASoundCard) {
+    struct Case {
+        const char* subsystem;
+        const char* vendorId;
+        const char* modelId;
+        const char* usbIdText;
+    };
+    const Case cases[] = {
+        {"sound", "1209", "4b4d", "VID_1209&PID_4B4D"},
+        {"sound", "", "", ""},           // not a USB card, or udev did not keep its ids
+        {"sound", "12g9", "4b4d", ""},   // malformed
+        {"sound", "1209", "4b4d5", ""},  // too long
+        {"hidraw", "1209", "4b4d", ""},  // HID nodes are not told apart
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.subsystem << " " << c.vendorId << ":" << c.modelId);
+        const auto event = ClassifyUdevEvent(c.subsystem, c.subsystem == std::string_view("sound") ? "card2" : "hidraw3",
+                                             "remove", c.vendorId, c.modelId);
+        ASSERT_TRUE(event.has_value());
+        EXPECT_EQ(event->usbIdText, c.usbIdText);
+    }
+}
+
 }  // namespace
 }  // namespace kolm::platform::linux_backend

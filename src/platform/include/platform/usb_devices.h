@@ -40,6 +40,9 @@ enum class DeviceInterfaceClass { Audio, Hid };
 struct DeviceInterfaceEvent {
     DeviceInterfaceClass interfaceClass = DeviceInterfaceClass::Hid;
     bool arrived = false;  // false: removed
+    // "VID_%04X&PID_%04X" of the USB device the interface belongs to; empty when the backend cannot
+    // tell (then the interface may be anyone's).
+    std::string usbIdText = {};
 };
 
 // Watches devices come and go. The callback runs on the loop thread.
