@@ -61,6 +61,8 @@ constexpr std::uint32_t kSkypeLaunch = 4643;
 constexpr std::uint32_t kOpenManager = 1056;
 // Reopens the handset after its interfaces arrived.
 constexpr std::uint32_t kReopenHandset = 2096;
+// Starts Skype again a while after it was asked to shut down.
+constexpr std::uint32_t kSkypeRestart = 4644;
 }  // namespace main_timer
 
 // Timers of the device layer.
@@ -106,7 +108,7 @@ inline constexpr std::array kWindowMessageIds{
 };
 inline constexpr std::array kWindowTimerIds{
     main_timer::kSkypeAttachRetry, main_timer::kSkypeLaunch,     main_timer::kOpenManager,
-    main_timer::kReopenHandset,    device_timer::kMuteBlink,     device_timer::kOutputPacing, device_timer::kVolumeLeds,
+    main_timer::kReopenHandset,    main_timer::kSkypeRestart,    device_timer::kMuteBlink,     device_timer::kOutputPacing, device_timer::kVolumeLeds,
     device_timer::kScanModeCheck,  device_timer::kDriverInterfaceRetry, skype_timer::kCallingLed,
     skype_timer::kCallStateLed,    skype_timer::kAnsweringMachineRing,  skype_timer::kDialGuard,
     skype_timer::kSettingsCommit,

@@ -5,6 +5,7 @@
 #include "parts/answering_machine.h"
 #include "parts/handset.h"
 #include "parts/phone.h"
+#include "parts/system_actions.h"
 #include "skype/skype_session.h"
 #include "tray_controller.h"
 
@@ -12,16 +13,19 @@ namespace kolm::middleware {
 
 // The phone as far as it is built: its status as the tray and the handset show it. Disconnected
 // while no handset is open or Skype's user is offline, else connected (or the voicemail icon while
-// new messages wait), and the handset's line-dial item from the settings. The rest of the phone
+// new messages wait), and the handset's line-dial item from the settings; with the vendor's model,
+// the computer is kept awake while the phone is usable. The rest of the phone
 // does nothing yet: keys mean nothing and the handset browses nothing.
 class StatusRefresh final : public QuietPhone {
 public:
     // References are kept; the tray and Skype may still be under construction (which is why they are
     // named by their own classes here: a reference to a base is only formed once an object exists).
     StatusRefresh(TrayController& tray, HandsetPort& handset, SettingsFile& settings, const MainWindow& window,
-                  const SkypeSession& skype, const CallRecordingPort& answeringMachine);
+                  const SkypeSession& skype, const CallRecordingPort& answeringMachine, SystemActionsPort& system);
 
     void refreshStatus() override;
+    // The manager changed the power policy: the keep-awake follows it at once.
+    void onManagerRequest(shared::ChangeCode code, platform::LParam argument) override;
 
 private:
     TrayController& tray_;
@@ -30,6 +34,7 @@ private:
     const MainWindow& window_;
     const SkypeSession& skype_;
     const CallRecordingPort& answeringMachine_;
+    SystemActionsPort& system_;
 };
 
 }  // namespace kolm::middleware

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         {loop, bus, system, settings,
          {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits, handsetBackends->monitor.get()}, tray,
           dialogs, skypeWindows,
-          kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))}},
+          kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+          kolm::platform::RunningProgramFolder() / "middleware"}},
         commandLine, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 

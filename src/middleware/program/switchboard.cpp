@@ -12,7 +12,9 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       window_(window),
       platform_(std::move(platform)),
       handset_(context.loop, platform_.handset, context.settings, context.trace),
-      phone_(tray_, handset_, context.settings, window, skype_, answeringMachine_),
+      systemActions_(context.loop, context.system, context.settings,
+                     {platform_.programFile, context.settings.installFolder()}, context.trace),
+      phone_(tray_, handset_, context.settings, window, skype_, answeringMachine_, systemActions_),
       managerActions_(handset_, context.settings, skype_, phone_, answeringMachine_, context.trace),
       managerLink_(context.bus, context.settings, context.system, managerActions_, managerActions_, context.trace),
       skype_(context.loop, context.bus, platform_.skypeWindows, context.settings.batch(),
@@ -88,6 +90,9 @@ std::int64_t Switchboard::handle(const platform::Message& message) {
     const auto& ids = window_.registered();
     if (message.id == platform::msg::kTimer && context_.settings.onTimer(static_cast<std::uint32_t>(message.wParam))) {
         // The settings' commit.
+    } else if (message.id == platform::msg::kTimer &&
+               systemActions_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
+        // Skype's restart.
     } else if (message.id == ids.managerDiscover) {
         managerLink_.onDiscover(message);
     } else if (message.id == ids.managerChanging) {

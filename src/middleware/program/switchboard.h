@@ -13,6 +13,7 @@
 #include "platform/skype_automation.h"
 #include "skype/skype_session.h"
 #include "core/status_refresh.h"
+#include "core/system_actions.h"
 #include "core/tray_controller.h"
 
 namespace kolm::middleware {
@@ -25,6 +26,8 @@ struct SwitchboardPlatform {
     platform::SkypeAutomation& skypeWindows;
     // Where Skype keeps its per-user profiles.
     std::filesystem::path skypeProfileBase;
+    // This program's file, for the autostart entry.
+    std::filesystem::path programFile;
 };
 
 // The program's parts and their wiring: the handset, Skype, the phone, the answering machine, the
@@ -64,7 +67,7 @@ private:
     QuietAnsweringMachine answeringMachine_;
     QuietAudio audio_;
     QuietPlugins plugins_;
-    QuietSystemActions systemActions_;
+    SystemActions systemActions_;
     StatusRefresh phone_;
     HandsetManagerActions managerActions_;
     ManagerLink managerLink_;

@@ -73,7 +73,7 @@ protected:
                                                                   {{program.hid, program.usb, program.driver,
                                                                     program.waits},
                                                                    program.tray, program.dialogs, program.skypeWindows,
-                                                                   folder_ / "skype-profiles"}},
+                                                                   folder_ / "skype-profiles", folder_ / "middleware"}},
                                                ParseCommandLine(words), "/home/user", program.out,
                                                program.err);
     }
@@ -558,4 +558,44 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
 }
 
 }  // namespace
+TEST_F(MiddlewareAppTest, TheVendorsModelKeepsTheComputerAwakeWhileThePhoneIsUsableAndThePolicyAsks) {
+    using shared::ChangeCode;
+    writeSettings("[CUSTOMER]\nORVANEMODEL=1\n[POWERSCHEME]\nPOLICY=1\n");
+    Program program(time_, hub_);
+    const auto handset = plugVirtualHandset(program);
+    ASSERT_NE(handset, nullptr);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    runUntilStartScreen(*handset, app->switchboard()->handset().output());
+    EXPECT_FALSE(program.system.keepAwakeHeld());  // Skype's user is not online yet
+    auto& notifications = app->switchboard()->skype().notifications();
+    notifications.handleSkypeNotification("USERSTATUS ONLINE");
+    EXPECT_TRUE(program.system.keepAwakeHeld());
+    notifications.handleSkypeNotification("USERSTATUS OFFLINE");
+    EXPECT_FALSE(program.system.keepAwakeHeld());
+    notifications.handleSkypeNotification("USERSTATUS ONLINE");
+    EXPECT_TRUE(program.system.keepAwakeHeld());
+
+    // The manager turns the policy off, then on again: the hold follows at once.
+    Program manager(time_, hub_);
+    const platform::MessageId discover = manager.bus->registerMessage("VMSetting_Discover");
+    const platform::MessageId changing = manager.bus->registerMessage("VMSetting_Changing");
+    const platform::WindowHandle managerWindow = manager.bus->publishWindow(manager.loop, {"#32770", "manager"}, false);
+    ASSERT_TRUE(manager.bus->post(app->window()->handle(), discover, managerWindow, 0));
+    const auto ring = [&](const char* policy) {
+        writeSettings(std::string("[CUSTOMER]\nORVANEMODEL=1\n[POWERSCHEME]\nPOLICY=") + policy + "\n");
+        ASSERT_TRUE(manager.bus->post(app->window()->handle(), changing,
+                                      static_cast<platform::WParam>(ChangeCode::kPowerSchemeChanged), 0));
+        time_.advance(std::chrono::milliseconds(100));
+    };
+    ring("0");
+    EXPECT_FALSE(program.system.keepAwakeHeld());
+    ring("1");
+    EXPECT_TRUE(program.system.keepAwakeHeld());
+
+    // The program's end lets the computer sleep again.
+    program.loop.send(platform::msg::kClose);
+    EXPECT_FALSE(program.system.keepAwakeHeld());
+}
+
 }  // namespace kolm::middleware

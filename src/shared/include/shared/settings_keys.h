@@ -81,6 +81,8 @@ inline constexpr std::string_view kSkypeConnection = "SKYPECONNECTION";
 inline constexpr std::string_view kFlashDevice = "FLASHDEVICE";
 inline constexpr std::string_view kInvokeSkypeHere = "INVOKESKYPEHERE";
 inline constexpr std::string_view kInvokeSkypePath = "INVOKESKYPEPATH";
+// Where the Skype program is, for restarting it; empty: the first of "skypeforlinux" and "skype" on PATH.
+inline constexpr std::string_view kSkypePath = "SKYPEPATH";
 inline constexpr std::string_view kAboutLine1 = "ABOUTLINE1";
 inline constexpr std::string_view kAboutLine2 = "ABOUTLINE2";
 inline constexpr std::string_view kAboutLine3 = "ABOUTLINE3";

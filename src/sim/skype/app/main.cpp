@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +62,24 @@ std::string PublishControl(ControlEndpoint& endpoint) {
     return {};
 }
 
+// Asks the skype-sim of this bus to end, as "Skype /shutdown" asks a running Skype.
+int ShutDownRunningSimulator(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        PrintError("no session bus");
+        return kExitNoBus;
+    }
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(kServiceName, kObjectPath, QStringLiteral("net.kolm.SkypeSim1"), QStringLiteral("Quit"));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        PrintError("no skype-sim runs on this bus: " + reply.errorMessage().toStdString());
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}
+
 // Follows standard input: a redirected file is read at once, a pipe or terminal as text arrives.
 std::string FollowStandardInput(ScriptRunner& script, StandardInputFeed& feed) {
     struct stat status {};
@@ -88,6 +107,7 @@ int main(int argc, char** argv) {
         std::cout << SimHelpText();
         return EXIT_SUCCESS;
     }
+    if (options.shutdown) return ShutDownRunningSimulator(argc, argv);
     std::string scriptText;
     if (!options.scriptFile.empty()) {
         std::string problem = ReadScriptFile(options.scriptFile, scriptText);

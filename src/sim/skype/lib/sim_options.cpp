@@ -47,6 +47,10 @@ ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             value = name.substr(equals + 1);
             name.resize(equals);
         }
+        if (name == "/shutdown") {
+            options.shutdown = true;
+            continue;
+        }
         if (name == "--headless" || name == "--help") {
             if (value) return {std::nullopt, name + " takes no value"};
             (name == "--headless" ? options.headless : options.help) = true;
@@ -75,6 +79,7 @@ Usage: skype-sim [options]
                         3 not available
   --handle NAME         the signed-in Skype name; default kolmuser
   --help                this text
+  /shutdown             end the skype-sim that runs on this bus (as Skype's own option does)
 
 Script lines (one a line, '#' starts a comment):
   login HANDLE | logout

@@ -16,6 +16,8 @@ struct SimOptions {
     AttachResult attachResult = AttachResult::Success;
     std::string handle = "kolmuser";
     bool help = false;
+    // "/shutdown", as Skype takes it: the running skype-sim of this bus ends, this one starts none.
+    bool shutdown = false;
 };
 
 struct ParsedSimOptions {
