@@ -37,11 +37,7 @@ int main(int argc, char** argv) {
     manager::ProfileWindowData data(store, app.installFolder());
     manager::CManagerDlg dialog({loop, bus, window, host, data, {}});
     host.setWindow(&dialog);
-    app.setRaiseMainWindow([&dialog] {
-        dialog.showNormal();
-        dialog.raise();
-        dialog.activateWindow();
-    });
+    app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 
     backend::UdevDeviceMonitor devices;
     devices.start([&dialog](const kolm::platform::DeviceInterfaceEvent& event) { dialog.onDeviceInterface(event); });

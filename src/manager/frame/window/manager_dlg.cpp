@@ -71,6 +71,7 @@ CManagerDlg::CManagerDlg(Context context)
     }
     setWindowIcon(statusIcons_[0]);
     loop_.setWindowProc([this](const platform::Message& message) { return windowProc(message); });
+    bus_.admitFromOtherPrograms(window_, shared::kRaiseManagerWindow);
     link_.start(window_);
     if (host_.settingsOnly()) return;
 
@@ -95,16 +96,35 @@ CManagerDlg::~CManagerDlg() { loop_.setWindowProc({}); }
 int CManagerDlg::run() {
     if (host_.settingsOnly()) {
         host_.runSettingsSheet(MainWindowHost::SheetStart::FirstPage);
+        link_.sayGoodbye();
         return 1;
     }
     return exec();
 }
 
+void CManagerDlg::raiseWindow() {
+    if (!host_.settingsOnly()) {
+        showNormal();
+        raise();
+        activateWindow();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 std::int64_t CManagerDlg::windowProc(const platform::Message& message) {
     if (link_.handle(message)) return 0;
     if (phonebookReload_.onTimer(message)) return 0;
+    // Only the attached middleware may pull the manager to the front.
+    if (message.id == shared::kRaiseManagerWindow) {
+        if (link_.sentByMiddleware(message.sender)) raiseWindow();
+        return 0;
+    }
     // A close asked inside the program (a stop signal of the session); other programs ask with 1826.
-    if (message.id == platform::msg::kClose && message.sender == 0) close();
+    // A box open above the window (the settings-only sheet) closes with it.
+    if (message.id == platform::msg::kClose && message.sender == 0) closeEveryWindow();
     return 0;
 }
 
@@ -287,6 +307,11 @@ void CManagerDlg::paintEvent(QPaintEvent* event) {
 void CManagerDlg::closeEvent(QCloseEvent* event) {
     link_.sayGoodbye();
     QDialog::closeEvent(event);
+}
+
+void CManagerDlg::done(int result) {
+    link_.sayGoodbye();
+    QDialog::done(result);
 }
 
 }  // namespace kolm::manager
