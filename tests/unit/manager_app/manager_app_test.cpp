@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,15 +179,89 @@ TEST_F(ManagerAppTest, ProductNameInTextsFollowsTheProduct) {
     }
 }
 
-TEST_F(ManagerAppTest, MissingKeyOrFileGivesEmptyText) {
-    std::filesystem::remove(folder_ / "ORVANELindrelResEnu.dll");
+TEST_F(ManagerAppTest, MissingKeyGivesEmptyText) {
     auto app = makeApp();
     ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
-    EXPECT_EQ(app->GetUiString("IDS_LANGUAGE"), QString());
     ASSERT_TRUE(app->LoadLanguageStrings(kTraditionalChinese));
     EXPECT_EQ(app->GetUiString("IDS_LANGUAGE"), QStringLiteral("Cht"));
     EXPECT_EQ(app->GetUiString("IDS_NOT_THERE"), QString());
     EXPECT_EQ(app->GetUiString("ids_language"), QString());
+}
+
+// A language file that gives no texts, as it lies in the installation folder; nullptr: no file.
+struct BadLanguageFile {
+    const char* name;
+    std::optional<std::string> content;
+    const char* problem;  // what the warning says about it
+};
+
+std::string Utf16Le(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+const BadLanguageFile kBadLanguageFiles[] = {
+    {"empty", std::string(), "is empty"},
+    {"blank", std::string(" \r\n\n"), "is empty"},
+    {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not UTF-8 text"},
+    {"bad UTF-8", std::string("\xC3\x28\xFF\xFE garbage \xE2\x82"), "is not UTF-8 text"},
+    {"UTF-16", Utf16Le("[STRING]\r\nIDS_LANGUAGE=Cht\r\n"), "is not UTF-8 text"},
+    {"no STRING section", std::string("[OTHER]\nIDS_LANGUAGE=Cht\n"), "holds no texts in section [STRING]"},
+    {"missing", std::nullopt, "is missing"},
+};
+
+TEST_F(ManagerAppTest, UnusableLanguageFileFallsBackToEnglishWithOneWarning) {
+    const auto file = folder_ / "ORVANELindrelResCht.dll";
+    writeConfig("LANGUAGE", "DEFAULT", "2");
+    trace_ = true;
+    for (const BadLanguageFile& bad : kBadLanguageFiles) {
+        SCOPED_TRACE(bad.name);
+        std::filesystem::remove(file);
+        if (bad.content) WriteBytes(file, *bad.content);
+        warnings_.clear();
+        traceOut_.str({});
+        auto app = makeApp();
+        ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+        EXPECT_EQ(app->GetUiString("IDS_LANGUAGE"), QStringLiteral("Enu"));
+        EXPECT_EQ(app->languageIndex(), kEnglish);
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_TRUE(warnings_[0].contains(QString::fromStdString(file.string()))) << warnings_[0].toStdString();
+        EXPECT_TRUE(warnings_[0].contains(QString::fromLatin1(bad.problem))) << warnings_[0].toStdString();
+        EXPECT_TRUE(warnings_[0].contains(QStringLiteral("English texts are used"))) << warnings_[0].toStdString();
+        EXPECT_NE(traceOut_.str().find(warnings_[0].toStdString()), std::string::npos);
+    }
+}
+
+TEST_F(ManagerAppTest, UnusableEnglishFileEndsTheStartWithTheResourceFailure) {
+    const auto file = folder_ / "ORVANELindrelResEnu.dll";
+    writeConfig("LANGUAGE", "DEFAULT", "0");
+    for (const BadLanguageFile& bad : kBadLanguageFiles) {
+        SCOPED_TRACE(bad.name);
+        std::filesystem::remove(file);
+        if (bad.content) WriteBytes(file, *bad.content);
+        warnings_.clear();
+        auto app = makeApp();
+        EXPECT_EQ(app->InitInstance(), CManagerApp::StartResult::LanguageFailed);
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_TRUE(warnings_[0].startsWith(QStringLiteral("Failed to find resource file!")));
+        EXPECT_TRUE(warnings_[0].contains(QString::fromLatin1(bad.problem))) << warnings_[0].toStdString();
+    }
+}
+
+TEST_F(ManagerAppTest, LanguageFailsWhenNeitherTheChosenNorTheEnglishFileCanBeUsed) {
+    std::filesystem::remove(folder_ / "ORVANELindrelResEnu.dll");
+    WriteBytes(folder_ / "ORVANELindrelResChs.dll", "");
+    writeConfig("LANGUAGE", "DEFAULT", "1");
+    auto app = makeApp();
+    EXPECT_EQ(app->InitInstance(), CManagerApp::StartResult::LanguageFailed);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].startsWith(QStringLiteral("Failed to find resource file!")));
+    EXPECT_TRUE(warnings_[0].contains(QStringLiteral("is empty")));
+    EXPECT_TRUE(warnings_[0].contains(QStringLiteral("is missing")));
 }
 
 TEST_F(ManagerAppTest, LoadingTheCurrentLanguageAgainFails) {
@@ -271,6 +346,7 @@ TEST_F(ManagerAppTest, SkinFolderComesFromTheConfigurationWhenItIsAPlainName) {
         const char* configured;  // nullptr: absent
         const char* folder;
     } cases[] = {{nullptr, "Skin"}, {"Blue", "Blue"}, {"", "Skin"}, {"../outside", "Skin"}, {"..", "Skin"}};
+    std::filesystem::create_directories(folder_ / "Blue");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configured ? c.configured : "(absent)");
         if (c.configured != nullptr) writeConfig("SKIN", "DEFAULT", c.configured);
@@ -279,6 +355,15 @@ TEST_F(ManagerAppTest, SkinFolderComesFromTheConfigurationWhenItIsAPlainName) {
         EXPECT_EQ(app->skinFolder(), folder_.path() / c.folder / "");
         EXPECT_EQ(app->defaultSkinFolder(), folder_.path() / "Skin" / "");
     }
+}
+
+TEST_F(ManagerAppTest, MissingSkinFolderGivesWayToTheDefaultSkinWithOneWarning) {
+    writeConfig("SKIN", "DEFAULT", "Gone");
+    auto app = makeApp();
+    ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+    EXPECT_EQ(app->skinFolder(), folder_.path() / "Skin" / "");
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].contains(QString::fromStdString((folder_.path() / "Gone" / "").string())));
 }
 
 TEST_F(ManagerAppTest, TracesMilestonesOnlyWhenAskedTo) {

@@ -1,5 +1,7 @@
 #include "manager_app.h"
 
+#include <system_error>
+
 namespace kolm::manager {
 
 namespace {
@@ -46,11 +48,10 @@ CManagerApp::StartResult CManagerApp::InitInstance() {
     skinFolder_ = config_.skinFolder();
     readProductVariant();
 
+    checkSkinFolders();
+
     trace().line("Get String Resource!");
-    if (!LoadLanguageStrings(config_.languageIndex().value_or(-1))) {
-        if (services_.showWarning) services_.showWarning(FromUtf8(kLanguageFailureText));
-        return StartResult::LanguageFailed;
-    }
+    if (!LoadLanguageStrings(config_.languageIndex().value_or(-1))) return StartResult::LanguageFailed;
     chooseHelpFolder();
 
     trace().line("Get Play Device!");
@@ -103,10 +104,45 @@ bool CManagerApp::LoadLanguageStrings(int index) {
     } else {
         chosen = LanguageForSystem(systemLanguage_);
     }
+    LanguageFileProblem problem = LanguageFileProblem::None;
+    std::vector<LanguageEntry> entries = ReadLanguageFile(languageFile(chosen), &problem);
+    if (entries.empty()) {
+        QString what = QStringLiteral("The language file %1 %2.")
+                           .arg(QString::fromStdString(languageFile(chosen).string()),
+                                QString::fromLatin1(DescribeLanguageFileProblem(problem)));
+        if (chosen != kEnglish) {
+            entries = ReadLanguageFile(languageFile(kEnglish), &problem);
+            if (!entries.empty()) {
+                chosen = kEnglish;
+                what += QStringLiteral(" The English texts are used instead.");
+            } else {
+                what += QStringLiteral(" The English file %1 %2.")
+                            .arg(QString::fromStdString(languageFile(kEnglish).string()),
+                                 QString::fromLatin1(DescribeLanguageFileProblem(problem)));
+            }
+        }
+        if (entries.empty()) what = FromUtf8(kLanguageFailureText) + QLatin1Char('\n') + what;
+        warn(what);
+        if (entries.empty()) return false;
+    }
     languageIndex_ = chosen;
     if (!languageTable_) languageTable_ = std::make_unique<LanguageTable>();
-    languageTable_->store(ReadLanguageFile(languageFile(chosen)), replaceProductName_);
+    languageTable_->store(entries, replaceProductName_);
     return true;
+}
+
+void CManagerApp::warn(const QString& text) {
+    trace().line(text.toStdString());
+    if (services_.showWarning) services_.showWarning(text);
+}
+
+void CManagerApp::checkSkinFolders() {
+    std::error_code error;
+    if (skinFolder_ != defaultSkinFolder_ && !std::filesystem::is_directory(skinFolder_, error)) {
+        warn(QStringLiteral("The skin folder %1 is missing. The default skin is used instead.")
+                 .arg(QString::fromStdString(skinFolder_.string())));
+        skinFolder_ = defaultSkinFolder_;
+    }
 }
 
 void CManagerApp::EnumerateOutputDevices() {

@@ -48,7 +48,7 @@ public:
         Run,                     // everything is ready: run the main window
         SecondInstance,          // another manager runs and was asked to show itself
         NotStartedByMiddleware,  // the feature tags are missing: end without a word
-        LanguageFailed,          // the language texts could not be loaded (the user was told)
+        LanguageFailed,          // no language file could be used (the user was told)
     };
 
     static constexpr std::string_view kLanguageFilePrefix = "ORVANELindrelRes";
@@ -71,8 +71,10 @@ public:
     QString GetUiString(const char* key) const { return GetUiString(std::string_view(key)); }
 
     // Loads the language `index` (0 English, 1 Simplified, 2 Traditional Chinese; anything else: by
-    // the system language). False when that language is the one already loaded. A missing or empty
-    // file is no failure: its texts are simply absent.
+    // the system language). False when that language is the one already loaded, or when no language
+    // file can be used (the user is told, and the texts loaded before stay). A file that gives no
+    // texts (missing, empty, UTF-16, garbage) is replaced by the English one; the user is told once
+    // what was wrong, in the trace and in a warning.
     bool LoadLanguageStrings(int index);
     int languageIndex() const { return languageIndex_; }
     // <install>/ORVANELindrelRes<code>.dll
@@ -123,6 +125,10 @@ public:
 private:
     void readProductVariant();
     void chooseHelpFolder();
+    // A configured skin folder that is missing gives way to the default skin (the user is told).
+    void checkSkinFolders();
+    // Tells the user (a warning box) and the trace.
+    void warn(const QString& text);
 
     ManagerAppServices services_;
     ManagerStartContext context_;
