@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "../shared/temp_folder.h"
+#include "../qt_test_application.h"
 #include "fake/fake_audio_devices.h"
+#include "frame/app/qt_translations.h"
 #include "shared/profile_files.h"
 #include "shared/settings_path.h"
 
@@ -364,6 +366,38 @@ TEST_F(ManagerAppTest, MissingSkinFolderGivesWayToTheDefaultSkinWithOneWarning) 
     EXPECT_EQ(app->skinFolder(), folder_.path() / "Skin" / "");
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_TRUE(warnings_[0].contains(QString::fromStdString((folder_.path() / "Gone" / "").string())));
+}
+
+TEST_F(ManagerAppTest, UnwritableSettingsFileIsReportedOncePerFileWithItsName) {
+    audio_.setOutputDevices({"Speakers"});  // the saved device is gone: the first one is to be saved
+    std::filesystem::create_directory(settingsFile());  // a folder: no write reaches it
+    auto app = makeApp();
+    ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].contains(QString::fromStdString(settingsFile().string()))) << warnings_[0].toStdString();
+    app->ResolvePlaybackDevice();
+    app->ReportUnwritableFile(settingsFile());
+    EXPECT_EQ(warnings_.size(), 1u);
+    app->ReportUnwritableFile(folder_ / "KolmAVOP.ini");
+    ASSERT_EQ(warnings_.size(), 2u);
+    EXPECT_TRUE(warnings_[1].contains(QStringLiteral("KolmAVOP.ini")));
+}
+
+TEST(QtTranslationTest, QtsOwnButtonsFollowTheLanguage) {
+    kolm::testing::TestApplication();
+    const struct {
+        LanguageIndex language;
+        bool loaded;
+    } cases[] = {{kEnglish, false}, {kSimplifiedChinese, true}, {kTraditionalChinese, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.language));
+        QTranslator translator;
+        ASSERT_EQ(InstallQtTranslation(c.language, translator), c.loaded) << "is qt6-translations-l10n installed?";
+        const QString ok = QCoreApplication::translate("QPlatformTheme", "OK");
+        EXPECT_EQ(ok == QStringLiteral("OK"), !c.loaded) << ok.toStdString();
+    }
+    QTranslator translator;
+    EXPECT_FALSE(InstallQtTranslation(kSimplifiedChinese, translator, QStringLiteral("/nonexistent")));
 }
 
 TEST_F(ManagerAppTest, TracesMilestonesOnlyWhenAskedTo) {

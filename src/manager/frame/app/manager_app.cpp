@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "shared/settings_path.h"
+
 namespace kolm::manager {
 
 namespace {
@@ -161,7 +163,16 @@ void CManagerApp::ResolvePlaybackDevice() {
     if (playbackDeviceId_ >= 0 || playbackDevices_.isEmpty()) return;
     playbackDeviceName_ = playbackDevices_.front();
     playbackDeviceId_ = 0;
-    services_.settings.setPlayDevice(playbackDeviceName_.toStdString());
+    if (!services_.settings.setPlayDevice(playbackDeviceName_.toStdString())) {
+        ReportUnwritableFile(shared::SettingsFilePath(context_.installFolder));
+    }
+}
+
+void CManagerApp::ReportUnwritableFile(const std::filesystem::path& file) {
+    if (!unwritableFiles_.insert(file).second) return;
+    QString text = GetUiString("IDS_SETTINGS_NOT_SAVED");
+    if (!text.contains(QLatin1String("%1"))) text = QStringLiteral("The settings could not be saved to %1.");
+    warn(text.arg(QString::fromStdString(file.string())));
 }
 
 void CManagerApp::setPlaybackDevice(const QString& name, int id) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,6 +99,10 @@ public:
     // The settings page's choice (the caller saves it).
     void setPlaybackDevice(const QString& name, int id);
 
+    // A settings file could not be written: tells the user once per file, with its name (a
+    // warning box and the trace).
+    void ReportUnwritableFile(const std::filesystem::path& file);
+
     // Whoever builds the main window says how to raise it when a later start asks for it.
     void setRaiseMainWindow(std::function<void()> raise);
 
@@ -149,6 +154,7 @@ private:
     bool replaceProductName_ = true;
     int languageIndex_ = -1;
     std::unique_ptr<LanguageTable> languageTable_;
+    std::set<std::filesystem::path> unwritableFiles_;  // the user was told about these
 };
 
 }  // namespace kolm::manager
