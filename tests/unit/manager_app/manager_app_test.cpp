@@ -37,10 +37,12 @@ public:
 
 constexpr const char* kMiddlewareTags = "#WITHTA#WITHINFO#MCUVERSION_0_";
 
-// An installation folder with one language file per language, each naming its own language.
+// An installation folder with one language file per language, each naming its own language, and
+// an (empty) default skin folder.
 class ManagerAppTest : public ::testing::Test {
 protected:
     ManagerAppTest() {
+        std::filesystem::create_directories(folder_ / "Skin");
         for (const char* code : {"Enu", "Chs", "Cht"}) {
             WriteBytes(folder_ / (std::string("ORVANELindrelRes") + code + ".dll"),
                        std::string("[STRING]\nIDS_LANGUAGE=") + code + "\nIDS_TITLE=Orvane ZEMBRA " + code + "\n");
@@ -51,7 +53,8 @@ protected:
                                          std::string locale = "en_US.UTF-8") {
         return std::make_unique<CManagerApp>(
             ManagerAppServices{instance_, audio_, settings_, [this](const QString& text) { warnings_.push_back(text); }},
-            ManagerStartContext{folder_.path(), std::move(arguments), std::move(locale), shared::Trace("KolmVMail", trace_, traceOut_)});
+            ManagerStartContext{folder_.path(), std::move(arguments), std::move(locale),
+                                shared::Trace("KolmVMail", trace_, traceOut_), cacheFolder_});
     }
     void writeSetting(std::string_view section, std::string_view key, std::string_view value) {
         ASSERT_TRUE(files_.writeText(settingsFile(), section, key, value));
@@ -70,6 +73,7 @@ protected:
     std::vector<QString> warnings_;
     bool trace_ = false;
     std::ostringstream traceOut_;
+    std::filesystem::path cacheFolder_;
 };
 
 TEST_F(ManagerAppTest, StartsReadyWithTheTagsOfTheMiddleware) {
@@ -366,6 +370,32 @@ TEST_F(ManagerAppTest, MissingSkinFolderGivesWayToTheDefaultSkinWithOneWarning) 
     EXPECT_EQ(app->skinFolder(), folder_.path() / "Skin" / "");
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_TRUE(warnings_[0].contains(QString::fromStdString((folder_.path() / "Gone" / "").string())));
+}
+
+TEST_F(ManagerAppTest, MissingDefaultSkinIsPaintedIntoTheCacheWithOneWarning) {
+    kolm::testing::TestApplication();  // the painter draws text
+    std::filesystem::remove_all(folder_ / "Skin");
+    cacheFolder_ = folder_ / "cache";
+    const auto painted = cacheFolder_ / "Skin" / "";
+    for (const char* configured : {"", "Gone"}) {
+        SCOPED_TRACE(configured);
+        writeConfig("SKIN", "DEFAULT", configured);
+        warnings_.clear();
+        auto app = makeApp();
+        ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+        EXPECT_EQ(app->skinFolder(), painted);
+        EXPECT_EQ(app->defaultSkinFolder(), painted);
+        EXPECT_TRUE(std::filesystem::is_regular_file(painted / "Menu" / "DialMain_n.bmp"));
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_TRUE(warnings_[0].contains(QString::fromStdString((folder_.path() / "Skin" / "").string())));
+        EXPECT_FALSE(std::filesystem::exists(cacheFolder_ / "skin-painting"));
+    }
+    cacheFolder_.clear();  // nowhere to paint: the user hears why the window is bare
+    warnings_.clear();
+    auto app = makeApp();
+    ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].contains(QStringLiteral("no pictures")));
 }
 
 TEST_F(ManagerAppTest, UnwritableSettingsFileIsReportedOncePerFileWithItsName) {

@@ -1,8 +1,11 @@
 #include "manager_app.h"
 
+#include <QDir>
+
 #include <system_error>
 
 #include "shared/settings_path.h"
+#include "skin_writer.h"
 
 namespace kolm::manager {
 
@@ -139,12 +142,45 @@ void CManagerApp::warn(const QString& text) {
 }
 
 void CManagerApp::checkSkinFolders() {
+    const auto folderText = [](const std::filesystem::path& folder) { return QString::fromStdString(folder.string()); };
     std::error_code error;
+    QString what;
     if (skinFolder_ != defaultSkinFolder_ && !std::filesystem::is_directory(skinFolder_, error)) {
-        warn(QStringLiteral("The skin folder %1 is missing. The default skin is used instead.")
-                 .arg(QString::fromStdString(skinFolder_.string())));
+        what = QStringLiteral("The skin folder %1 is missing. The default skin is used instead.").arg(folderText(skinFolder_));
         skinFolder_ = defaultSkinFolder_;
     }
+    if (!std::filesystem::is_directory(defaultSkinFolder_, error)) {
+        if (!what.isEmpty()) what += QLatin1Char('\n');
+        const std::filesystem::path painted = paintedDefaultSkin();
+        if (painted.empty()) {
+            what += QStringLiteral("The default skin folder %1 is missing. The window has no pictures.")
+                        .arg(folderText(defaultSkinFolder_));
+        } else {
+            what += QStringLiteral("The default skin folder %1 is missing. A default skin painted into %2 is used.")
+                        .arg(folderText(defaultSkinFolder_), folderText(painted));
+            if (skinFolder_ == defaultSkinFolder_) skinFolder_ = painted;
+            defaultSkinFolder_ = painted;
+        }
+    }
+    if (!what.isEmpty()) warn(what);
+}
+
+std::filesystem::path CManagerApp::paintedDefaultSkin() {
+    if (context_.cacheFolder.empty()) return {};
+    const std::filesystem::path skin = context_.cacheFolder / kDefaultSkinFolderName / "";
+    std::error_code error;
+    if (std::filesystem::is_directory(skin, error)) return skin;
+    // Painted beside it and renamed into place, so that a half-painted skin is never taken.
+    const std::filesystem::path scratch = context_.cacheFolder / "skin-painting";
+    std::filesystem::remove_all(scratch, error);
+    std::filesystem::create_directories(scratch, error);
+    if (error || !assets::WriteSkinImages(QDir(QString::fromStdString(scratch.string())))) {
+        std::filesystem::remove_all(scratch, error);
+        return {};
+    }
+    std::filesystem::rename(scratch / kDefaultSkinFolderName, skin.parent_path(), error);
+    std::filesystem::remove_all(scratch, error);
+    return std::filesystem::is_directory(skin, error) ? skin : std::filesystem::path();
 }
 
 void CManagerApp::EnumerateOutputDevices() {

@@ -38,6 +38,9 @@ struct ManagerStartContext {
     std::vector<std::string> arguments;  // without the program name
     std::string locale;                  // the user's locale for messages, e.g. "zh_TW.UTF-8"
     shared::Trace trace;
+    // The user's cache folder for the manager: a default skin is painted there when the installed
+    // one is missing. Empty: none is painted.
+    std::filesystem::path cacheFolder = {};
 };
 
 // The manager's application object: one per run, owned by main() and handed to the main window and
@@ -130,8 +133,11 @@ public:
 private:
     void readProductVariant();
     void chooseHelpFolder();
-    // A configured skin folder that is missing gives way to the default skin (the user is told).
+    // A configured skin folder that is missing gives way to the default skin, a missing default
+    // skin to one painted into the cache folder; the user is told once.
     void checkSkinFolders();
+    // <cache>/Skin/, painted when it is not there yet; empty when it cannot be painted.
+    std::filesystem::path paintedDefaultSkin();
     // Tells the user (a warning box) and the trace.
     void warn(const QString& text);
 
