@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     store.setWriteFailedHandler([&app](const std::filesystem::path& file) { app.ReportUnwritableFile(file); });
     manager::AppWindowHost host(app, system);
     manager::ProfileWindowData data(store, app.installFolder());
-    manager::CManagerDlg dialog({loop, bus, window, host, data, {}});
+    manager::CManagerDlg dialog({loop, bus, window, host, data, {}, app.trace()});
     host.setWindow(&dialog);
     app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 

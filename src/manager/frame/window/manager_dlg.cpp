@@ -55,7 +55,8 @@ CManagerDlg::CManagerDlg(Context context)
       link_(context.bus, *this, context.host.settingsOnly()),
       phonebookReload_(context.loop, kPhonebookTimer, kPhonebookDelay, [this] {
           if (ManagerPage* phonebook = page(PageKind::Phonebook)) phonebook->reload();
-      }) {
+      }),
+      trace_(context.trace) {
     for (int i = 0; i < static_cast<int>(statusIcons_.size()); ++i) {
         statusIcons_[static_cast<std::size_t>(i)] = StatusIconImage(i);
     }
@@ -119,7 +120,12 @@ std::int64_t CManagerDlg::windowProc(const platform::Message& message) {
     if (phonebookReload_.onTimer(message)) return 0;
     // Only the attached middleware may pull the manager to the front.
     if (message.id == shared::kRaiseManagerWindow) {
-        if (link_.sentByMiddleware(message.sender)) raiseWindow();
+        if (link_.sentByMiddleware(message.sender)) {
+            trace_.line("the middleware asks for the window: brought to the front");
+            raiseWindow();
+        } else {
+            trace_.line("a request to come forward from another program ignored");
+        }
         return 0;
     }
     // A close asked inside the program (a stop signal of the session); other programs ask with 1826.

@@ -16,6 +16,7 @@
 #include "platform/desktop_bus.h"
 #include "platform/event_loop.h"
 #include "platform/usb_devices.h"
+#include "shared/trace.h"
 
 class QLabel;
 
@@ -45,6 +46,7 @@ public:
         MainWindowHost& host;
         MainWindowData& data;
         PageFactory pages;  // UnbuiltPages(host) when empty
+        shared::Trace trace = {};
     };
 
     // Builds the window and announces it to the middleware.
@@ -112,6 +114,7 @@ private:
     PageFactory pageFactory_;
     MiddlewareLink link_;
     RestartableOneShot phonebookReload_;
+    shared::Trace trace_;
 
     QString userName_;
     StartSettings startSettings_;
