@@ -1,7 +1,6 @@
 #include "manager_app.h"
 
 #include <QDir>
-
 #include <system_error>
 
 #include "shared/settings_path.h"
