@@ -17,6 +17,7 @@
 #include "image_files.h"
 #include "ring_tones.h"
 #include "skin_painter.h"
+#include "skin_writer.h"
 
 namespace {
 
@@ -70,21 +71,7 @@ bool WriteImage(const QImage& image, const QString& path) {
 }
 
 bool WriteSkin(const QDir& out) {
-    for (const SkinImage& image : kSkinImages) {
-        for (const StateFile& file : kStateFiles) {
-            if ((image.states & StateBit(file.state)) == 0) {
-                continue;
-            }
-            const QString relative = QStringLiteral("%1/%2/%3")
-                                         .arg(QString::fromUtf8(kSkinFolder.data(), kSkinFolder.size()),
-                                              QString::fromUtf8(image.folder.data(), image.folder.size()),
-                                              QString::fromStdString(SkinFileName(image, file)));
-            if (!WriteImage(PaintSkinImage(image, file.state), out.filePath(relative))) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return WriteSkinImages(out) || Fail(QStringLiteral("cannot write the skin into ") + out.path());
 }
 
 bool WriteResources(const QDir& out) {

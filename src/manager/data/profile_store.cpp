@@ -63,8 +63,18 @@ int ProfileStore::readSettingInt(std::string_view section, std::string_view key,
     return files_.readInt(settingsFile_, section, key, fallback);
 }
 
+bool ProfileStore::checked(const std::filesystem::path& file, std::span<const shared::IniChange> changes,
+                           bool written) {
+    // A value the file cannot hold is the caller's matter; the file is at fault only for the rest.
+    const bool writable = std::all_of(changes.begin(), changes.end(), shared::IsWritableChange);
+    if (!written && writable && writeFailed_) writeFailed_(file);
+    return written;
+}
+
 bool ProfileStore::writeSetting(std::string_view section, std::string_view key, std::string_view value) {
-    return !settingsFile_.empty() && files_.writeText(settingsFile_, section, key, value);
+    if (settingsFile_.empty()) return false;
+    const shared::IniChange change = shared::IniChange::write(section, key, value);
+    return checked(settingsFile_, std::span(&change, 1), files_.writeText(settingsFile_, section, key, value));
 }
 
 bool ProfileStore::writeSettingInt(std::string_view section, std::string_view key, int value) {
@@ -199,7 +209,7 @@ bool ProfileStore::SetDisplayName(const QString& user, const QString& handle, co
             return true;
         }
         if (attempt == kBusyAttempts) {
-            return false;
+            return checked(settingsFile_, std::span(&change, 1), false);
         }
         busyWait_();
     }
@@ -305,7 +315,7 @@ bool ProfileStore::SetCallForward(const CallForwardSetting& setting) {
         shared::IniChange::write(ini::section::kSkypeInfo, ini::UserKey(who, ini::word::kCallForwardEnable),
                                  shared::FlagText(setting.enabled)),
     };
-    return files_.apply(settingsFile_, changes);
+    return checked(settingsFile_, changes, files_.apply(settingsFile_, changes));
 }
 
 int ProfileStore::ToggleMuteSetting(bool toggle, int current) {
@@ -402,7 +412,7 @@ bool ProfileStore::SetGreeting(const GreetingSetting& greeting) {
         shared::IniChange::write(ini::section::kVm, ini::key::kGreeting, ToProfileText(greeting.file)),
         shared::IniChange::write(ini::section::kVm, ini::key::kGreetingType, Decimal(greeting.type)),
     };
-    return files_.apply(settingsFile_, changes);
+    return checked(settingsFile_, changes, files_.apply(settingsFile_, changes));
 }
 
 AnsweringMachineSetting ProfileStore::GetAnsweringMachine() {
@@ -420,7 +430,7 @@ bool ProfileStore::SetAnsweringMachine(const AnsweringMachineSetting& setting) {
         shared::IniChange::write(ini::section::kVm, ini::key::kEnableAm, Decimal(setting.enabled)),
         shared::IniChange::write(ini::section::kVm, ini::key::kAmProduct, std::to_string(stored)),
     };
-    return files_.apply(settingsFile_, changes);
+    return checked(settingsFile_, changes, files_.apply(settingsFile_, changes));
 }
 
 QString ProfileStore::GetCallNum() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,10 @@ public:
     static constexpr int kMaxListEntries = 65536;
 
     explicit ProfileStore(std::filesystem::path programFolder, BusyWait busyWait = {});
+
+    // Hears every write that failed, with the file it was meant for (the user is to be told).
+    using WriteFailed = std::function<void(const std::filesystem::path& file)>;
+    void setWriteFailedHandler(WriteFailed handler) { writeFailed_ = std::move(handler); }
 
     const std::filesystem::path& programFolder() const { return programFolder_; }
     const std::filesystem::path& settingsFile() const { return settingsFile_; }
@@ -228,11 +233,15 @@ private:
     std::optional<std::string> findManagerData(std::string_view section, std::string_view key);
     int readManagerInt(std::string_view section, std::string_view key, int fallback);
     bool applyToManagerData(const std::vector<shared::IniChange>& changes);
+    // `written`, after telling the write-failed handler when it is false although every change
+    // was one the file can hold.
+    bool checked(const std::filesystem::path& file, std::span<const shared::IniChange> changes, bool written);
 
     std::filesystem::path programFolder_;
     std::filesystem::path settingsFile_;
     std::filesystem::path managerFile_;
     BusyWait busyWait_;
+    WriteFailed writeFailed_;
     shared::ProfileFiles files_;
     std::string currentUser_;
     QString reserveFolder_;

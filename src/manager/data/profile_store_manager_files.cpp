@@ -35,7 +35,7 @@ int ProfileStore::readManagerInt(std::string_view section, std::string_view key,
 }
 
 bool ProfileStore::applyToManagerData(const std::vector<shared::IniChange>& changes) {
-    return !managerFile_.empty() && files_.apply(managerFile_, changes);
+    return !managerFile_.empty() && checked(managerFile_, changes, files_.apply(managerFile_, changes));
 }
 
 // ---- installed data ------------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "app_window_host.h"
 
-#include <QMessageBox>
 
 namespace kolm::manager {
 
@@ -12,7 +11,13 @@ QString FolderText(const std::filesystem::path& folder) {
 }
 }  // namespace
 
-AppWindowHost::AppWindowHost(CManagerApp& app, platform::SystemServices& system) : app_(app), system_(system) {}
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+AppWindowHost::AppWindowHost(CManagerApp& app, platform::SystemServices& system, MessageBoxFunction showBox)
+    : app_(app), system_(system), showBox_(std::move(showBox)) {}
 
 QString AppWindowHost::uiString(const QString& key) const { return app_.GetUiString(key); }
 
@@ -33,24 +38,30 @@ void AppWindowHost::stopPlayback() {
 void AppWindowHost::refreshPlaybackDevice() { app_.ResolvePlaybackDevice(); }
 
 bool AppWindowHost::openAddress(const QString& address) {
-    return system_.openWithDesktop(address.toStdString(), app_.installFolder());
+    if (system_.openWithDesktop(address.toStdString(), app_.installFolder())) return true;
+    tellOpenFailed(app_.GetUiString(QStringLiteral("IDS_TITLE")), address);
+    return false;
+}
+
+void AppWindowHost::tellOpenFailed(const QString& title, const QString& target) {
+    QString text = app_.GetUiString(QStringLiteral("IDS_OPEN_FAILED"));
+    if (!text.contains(QLatin1String("%1"))) text = QStringLiteral("%1 could not be opened.");
+    showBox_(window_, QMessageBox::Warning, title, text.arg(target));
 }
 
 int AppWindowHost::runSettingsSheet(SheetStart) {
-    QMessageBox::information(window_, app_.GetUiString(QStringLiteral("IDS_MAINSET")),
-                             QStringLiteral("The settings are not available in this version."));
+    showBox_(window_, QMessageBox::Information, app_.GetUiString(QStringLiteral("IDS_MAINSET")),
+             app_.GetUiString(QStringLiteral("IDS_SETTINGS_UNAVAILABLE")));
     return 1;
 }
 
 void AppWindowHost::showHelp(const QString& file, const QString& title) {
     if (file.isEmpty()) {
-        QMessageBox::information(window_, QString(), QString());
+        showBox_(window_, QMessageBox::Information, QString(), QString());
         return;
     }
     // Until the program has a help window of its own, the page opens in the desktop's browser.
-    if (!system_.openWithDesktop(file.toStdString(), app_.installFolder())) {
-        QMessageBox::information(window_, title, QString());
-    }
+    if (!system_.openWithDesktop(file.toStdString(), app_.installFolder())) tellOpenFailed(title, file);
 }
 
 ProfileWindowData::ProfileWindowData(ProfileStore& store, std::filesystem::path installFolder)

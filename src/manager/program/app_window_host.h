@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 
 #include "data/profile_store.h"
 #include "frame/app/manager_app.h"
@@ -10,11 +12,17 @@
 
 namespace kolm::manager {
 
+// Shows a modal message box over `parent` (may be null) and returns when the user closed it.
+using MessageBoxFunction =
+    std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)>;
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text);
+
 // The main window's host in the program: the application object and the desktop's services. The
-// settings sheet and the help dialog are not part of this build yet: their requests say so.
+// settings sheet and the help dialog are not part of this build yet: their requests say so. Every
+// box it shows goes through `showBox`, so tests see them without a modal loop.
 class AppWindowHost final : public MainWindowHost {
 public:
-    AppWindowHost(CManagerApp& app, platform::SystemServices& system);
+    AppWindowHost(CManagerApp& app, platform::SystemServices& system, MessageBoxFunction showBox = ShowMessageBox);
 
     // The window the host's message boxes belong to.
     void setWindow(QWidget* window) { window_ = window; }
@@ -31,8 +39,12 @@ public:
     void showHelp(const QString& file, const QString& title) override;
 
 private:
+    // The desktop's opener did not start for `target`: the user is told.
+    void tellOpenFailed(const QString& title, const QString& target);
+
     CManagerApp& app_;
     platform::SystemServices& system_;
+    MessageBoxFunction showBox_;
     QWidget* window_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 // The manager program: the application object's start-up, then the main window on the real
 // backends.
 #include <QApplication>
+#include <QTranslator>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "data/profile_store.h"
 #include "frame/app/manager_app.h"
 #include "frame/app/manager_backends.h"
+#include "frame/app/qt_translations.h"
 #include "frame/window/manager_dlg.h"
 #include "linux/dbus_desktop_bus.h"
 #include "linux/linux_system_services.h"
@@ -24,6 +27,12 @@ int main(int argc, char** argv) {
     manager::ManagerBackends backends(arguments, std::cerr);
     manager::CManagerApp app(backends.services(), backends.context());
     if (app.InitInstance() != manager::CManagerApp::StartResult::Run) return 0;
+    // Qt's own buttons and menus in the language of the UI texts.
+    QTranslator qtTexts;
+    if (!manager::InstallQtTranslation(static_cast<manager::LanguageIndex>(app.languageIndex()), qtTexts) &&
+        app.languageIndex() != manager::kEnglish) {
+        app.trace().line("Qt's translations are not installed: its buttons stay English");
+    }
 
     namespace backend = kolm::platform::linux_backend;
     backend::QtEventLoop loop;
@@ -33,15 +42,12 @@ int main(int argc, char** argv) {
     const kolm::platform::WindowHandle window = bus.publishWindow(loop, {"#32770", "ORVANE ZEMBRA"}, false);
 
     manager::ProfileStore store(app.installFolder());
+    store.setWriteFailedHandler([&app](const std::filesystem::path& file) { app.ReportUnwritableFile(file); });
     manager::AppWindowHost host(app, system);
     manager::ProfileWindowData data(store, app.installFolder());
-    manager::CManagerDlg dialog({loop, bus, window, host, data, {}});
+    manager::CManagerDlg dialog({loop, bus, window, host, data, {}, app.trace()});
     host.setWindow(&dialog);
-    app.setRaiseMainWindow([&dialog] {
-        dialog.showNormal();
-        dialog.raise();
-        dialog.activateWindow();
-    });
+    app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 
     backend::UdevDeviceMonitor devices;
     devices.start([&dialog](const kolm::platform::DeviceInterfaceEvent& event) { dialog.onDeviceInterface(event); });

@@ -197,7 +197,9 @@ bool ManagerLink::OpenManager(bool show) {
     }
     bool started = true;
     if (managerWindow_ != 0 && bus_.isWindow(managerWindow_)) {
-        host_.bringToFront(managerWindow_);
+        // The desktop bus has no foreground of its own: the manager raises its window on request.
+        bus_.post(managerWindow_, shared::kRaiseManagerWindow, 0, 0);
+        trace_.line("manager link: window " + std::to_string(managerWindow_) + " is running: asked to come forward");
     } else {
         started = startManager(facts);
     }
@@ -282,11 +284,6 @@ ManagerLaunchFacts HandsetManagerActions::launchFacts() {
     facts.micArrayReadable = driver.GetMicArray().has_value();
     facts.echoCancellationReadable = driver.GetEchoCancellation().has_value();
     return facts;
-}
-
-void HandsetManagerActions::bringToFront(platform::WindowHandle window) {
-    // Only the desktop may raise another program's window; the manager raises itself on the notice.
-    trace_.line("manager window " + std::to_string(window) + " is running: not started again");
 }
 
 void HandsetManagerActions::startCallHistoryQuery() { phone_.queryCallHistory(); }

@@ -54,8 +54,6 @@ class ManagerHost {
 public:
     virtual ~ManagerHost() = default;
     virtual ManagerLaunchFacts launchFacts() = 0;
-    // The desktop bus has no foreground: raising another program's window is the desktop's job.
-    virtual void bringToFront(platform::WindowHandle window) = 0;
     // Refreshes the call history the manager shows (asks Skype for its calls).
     virtual void startCallHistoryQuery() = 0;
 };
@@ -95,8 +93,9 @@ public:
 
     // Rings every client, the newest first; clients that are gone are forgotten on the way.
     void NotifyManager(shared::ChangeCode code, platform::LParam argument = 0);
-    // show false asks every client to close; show true raises the manager or starts it. False when
-    // the manager program is missing or could not be started.
+    // show false asks every client to close; show true asks a running manager's window to come to
+    // the front (kRaiseManagerWindow) or starts the manager. False when the manager program is
+    // missing or could not be started.
     bool OpenManager(bool show);
 
     // ManagerLinkPort: a notice waits for the settings writes before it.
@@ -154,7 +153,6 @@ public:
 
     // The controller's type and version are not known here yet: they count as no controller.
     ManagerLaunchFacts launchFacts() override;
-    void bringToFront(platform::WindowHandle window) override;
     void startCallHistoryQuery() override;
 
 private:

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <memory>
@@ -23,6 +24,13 @@ protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() / ("kolm-manager-link-system-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
+        writeSettings();
+        startHost();
+    }
+    // The settings file the middleware starts with; none by default.
+    virtual void writeSettings() {}
+    // The middleware on the folder; its window's handle in hostWindow_.
+    void startHost() {
         // The trace goes to standard error; the shell hands it to the test with the output.
         host_ = std::make_unique<PeerProcess>(
             "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" --home \"$1\" --trace NOSKYPE 2>&1",
@@ -107,6 +115,41 @@ TEST_F(ManagerLinkSystemTest, ClientsAttachGetNoticesAndLeaveByClosingOrDying) {
     post(*manager, "VMSetting_Changing", "1824", "0");
     EXPECT_TRUE(host_->waitFor("middleware: manager link: notice 1824").has_value());
     EXPECT_FALSE(manager->waitFor("got VMSetting_Changing", std::chrono::milliseconds(500)).has_value());
+}
+
+// The real manager (offscreen) beside the middleware.
+class ManagerRaiseSystemTest : public ManagerLinkSystemTest {
+protected:
+    // Without the model flag an activation opens the manager whatever the handset does.
+    void writeSettings() override { std::ofstream(folder_ / "KolmSkype.ini") << "[CUSTOMER]\nORVANEMODEL=0\n"; }
+};
+
+TEST_F(ManagerRaiseSystemTest, RunningManagerIsRaisedInsteadOfStartedAgainAndSaysGoodbye) {
+    // The installed program the middleware would start; the manager already runs, so it never is.
+    std::filesystem::copy_file(KOLM_LANGUAGE_FILE, folder_ / "ORVANELindrelResEnu.dll");
+    std::filesystem::create_directory(folder_ / "Skin");  // no pictures, but no warning box either
+    { std::ofstream(folder_ / "KolmVMail") << "not to be started"; }
+    PeerProcess manager("/bin/sh",
+                        {"-c", "XDG_CACHE_HOME=\"$1/cache\" exec \"$0\" --home \"$1\" --trace '#WITHTA#WITHINFO#MCUVERSION_0_' 2>&1",
+                         KOLM_MANAGER, folder_.string()});
+    ASSERT_TRUE(manager.running());
+    const std::string prefix = "middleware: manager link: window ";
+    const auto discovered = host_->waitFor(prefix, std::chrono::seconds(15));
+    ASSERT_TRUE(discovered.has_value());
+    const std::string window = discovered->substr(prefix.size(), discovered->find(' ', prefix.size()) - prefix.size());
+    ASSERT_NE(discovered->find("discovered the middleware"), std::string::npos) << *discovered;
+
+    // A second start of the middleware opens the manager: the running one is asked to come forward.
+    PeerProcess second("/bin/sh", {"-c", "exec \"$0\" --home \"$1\" 2>&1", KOLM_MIDDLEWARE, folder_.string()});
+    EXPECT_EQ(second.waitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_TRUE(traced(window, "is running: asked to come forward").has_value());
+    EXPECT_FALSE(host_->waitFor("middleware: manager link: starting", std::chrono::milliseconds(200)).has_value());
+    EXPECT_TRUE(manager.waitFor("KolmVMail: the middleware asks for the window: brought to the front").has_value());
+
+    // Stopped by the session, the manager says goodbye with its window.
+    manager.terminate();
+    EXPECT_TRUE(traced(window, "left").has_value());
+    EXPECT_EQ(manager.waitForExit(), 0);
 }
 
 }  // namespace

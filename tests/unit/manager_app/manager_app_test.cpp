@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../shared/temp_folder.h"
+#include "../qt_test_application.h"
 #include "fake/fake_audio_devices.h"
+#include "frame/app/qt_translations.h"
 #include "shared/profile_files.h"
 #include "shared/settings_path.h"
 
@@ -34,10 +37,12 @@ public:
 
 constexpr const char* kMiddlewareTags = "#WITHTA#WITHINFO#MCUVERSION_0_";
 
-// An installation folder with one language file per language, each naming its own language.
+// An installation folder with one language file per language, each naming its own language, and
+// an (empty) default skin folder.
 class ManagerAppTest : public ::testing::Test {
 protected:
     ManagerAppTest() {
+        std::filesystem::create_directories(folder_ / "Skin");
         for (const char* code : {"Enu", "Chs", "Cht"}) {
             WriteBytes(folder_ / (std::string("ORVANELindrelRes") + code + ".dll"),
                        std::string("[STRING]\nIDS_LANGUAGE=") + code + "\nIDS_TITLE=Orvane ZEMBRA " + code + "\n");
@@ -48,7 +53,8 @@ protected:
                                          std::string locale = "en_US.UTF-8") {
         return std::make_unique<CManagerApp>(
             ManagerAppServices{instance_, audio_, settings_, [this](const QString& text) { warnings_.push_back(text); }},
-            ManagerStartContext{folder_.path(), std::move(arguments), std::move(locale), shared::Trace("KolmVMail", trace_, traceOut_)});
+            ManagerStartContext{folder_.path(), std::move(arguments), std::move(locale),
+                                shared::Trace("KolmVMail", trace_, traceOut_), cacheFolder_});
     }
     void writeSetting(std::string_view section, std::string_view key, std::string_view value) {
         ASSERT_TRUE(files_.writeText(settingsFile(), section, key, value));
@@ -67,6 +73,7 @@ protected:
     std::vector<QString> warnings_;
     bool trace_ = false;
     std::ostringstream traceOut_;
+    std::filesystem::path cacheFolder_;
 };
 
 TEST_F(ManagerAppTest, StartsReadyWithTheTagsOfTheMiddleware) {
@@ -178,15 +185,89 @@ TEST_F(ManagerAppTest, ProductNameInTextsFollowsTheProduct) {
     }
 }
 
-TEST_F(ManagerAppTest, MissingKeyOrFileGivesEmptyText) {
-    std::filesystem::remove(folder_ / "ORVANELindrelResEnu.dll");
+TEST_F(ManagerAppTest, MissingKeyGivesEmptyText) {
     auto app = makeApp();
     ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
-    EXPECT_EQ(app->GetUiString("IDS_LANGUAGE"), QString());
     ASSERT_TRUE(app->LoadLanguageStrings(kTraditionalChinese));
     EXPECT_EQ(app->GetUiString("IDS_LANGUAGE"), QStringLiteral("Cht"));
     EXPECT_EQ(app->GetUiString("IDS_NOT_THERE"), QString());
     EXPECT_EQ(app->GetUiString("ids_language"), QString());
+}
+
+// A language file that gives no texts, as it lies in the installation folder; nullptr: no file.
+struct BadLanguageFile {
+    const char* name;
+    std::optional<std::string> content;
+    const char* problem;  // what the warning says about it
+};
+
+std::string Utf16Le(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+const BadLanguageFile kBadLanguageFiles[] = {
+    {"empty", std::string(), "is empty"},
+    {"blank", std::string(" \r\n\n"), "is empty"},
+    {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not UTF-8 text"},
+    {"bad UTF-8", std::string("\xC3\x28\xFF\xFE garbage \xE2\x82"), "is not UTF-8 text"},
+    {"UTF-16", Utf16Le("[STRING]\r\nIDS_LANGUAGE=Cht\r\n"), "is not UTF-8 text"},
+    {"no STRING section", std::string("[OTHER]\nIDS_LANGUAGE=Cht\n"), "holds no texts in section [STRING]"},
+    {"missing", std::nullopt, "is missing"},
+};
+
+TEST_F(ManagerAppTest, UnusableLanguageFileFallsBackToEnglishWithOneWarning) {
+    const auto file = folder_ / "ORVANELindrelResCht.dll";
+    writeConfig("LANGUAGE", "DEFAULT", "2");
+    trace_ = true;
+    for (const BadLanguageFile& bad : kBadLanguageFiles) {
+        SCOPED_TRACE(bad.name);
+        std::filesystem::remove(file);
+        if (bad.content) WriteBytes(file, *bad.content);
+        warnings_.clear();
+        traceOut_.str({});
+        auto app = makeApp();
+        ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+        EXPECT_EQ(app->GetUiString("IDS_LANGUAGE"), QStringLiteral("Enu"));
+        EXPECT_EQ(app->languageIndex(), kEnglish);
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_TRUE(warnings_[0].contains(QString::fromStdString(file.string()))) << warnings_[0].toStdString();
+        EXPECT_TRUE(warnings_[0].contains(QString::fromLatin1(bad.problem))) << warnings_[0].toStdString();
+        EXPECT_TRUE(warnings_[0].contains(QStringLiteral("English texts are used"))) << warnings_[0].toStdString();
+        EXPECT_NE(traceOut_.str().find(warnings_[0].toStdString()), std::string::npos);
+    }
+}
+
+TEST_F(ManagerAppTest, UnusableEnglishFileEndsTheStartWithTheResourceFailure) {
+    const auto file = folder_ / "ORVANELindrelResEnu.dll";
+    writeConfig("LANGUAGE", "DEFAULT", "0");
+    for (const BadLanguageFile& bad : kBadLanguageFiles) {
+        SCOPED_TRACE(bad.name);
+        std::filesystem::remove(file);
+        if (bad.content) WriteBytes(file, *bad.content);
+        warnings_.clear();
+        auto app = makeApp();
+        EXPECT_EQ(app->InitInstance(), CManagerApp::StartResult::LanguageFailed);
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_TRUE(warnings_[0].startsWith(QStringLiteral("Failed to find resource file!")));
+        EXPECT_TRUE(warnings_[0].contains(QString::fromLatin1(bad.problem))) << warnings_[0].toStdString();
+    }
+}
+
+TEST_F(ManagerAppTest, LanguageFailsWhenNeitherTheChosenNorTheEnglishFileCanBeUsed) {
+    std::filesystem::remove(folder_ / "ORVANELindrelResEnu.dll");
+    WriteBytes(folder_ / "ORVANELindrelResChs.dll", "");
+    writeConfig("LANGUAGE", "DEFAULT", "1");
+    auto app = makeApp();
+    EXPECT_EQ(app->InitInstance(), CManagerApp::StartResult::LanguageFailed);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].startsWith(QStringLiteral("Failed to find resource file!")));
+    EXPECT_TRUE(warnings_[0].contains(QStringLiteral("is empty")));
+    EXPECT_TRUE(warnings_[0].contains(QStringLiteral("is missing")));
 }
 
 TEST_F(ManagerAppTest, LoadingTheCurrentLanguageAgainFails) {
@@ -271,6 +352,7 @@ TEST_F(ManagerAppTest, SkinFolderComesFromTheConfigurationWhenItIsAPlainName) {
         const char* configured;  // nullptr: absent
         const char* folder;
     } cases[] = {{nullptr, "Skin"}, {"Blue", "Blue"}, {"", "Skin"}, {"../outside", "Skin"}, {"..", "Skin"}};
+    std::filesystem::create_directories(folder_ / "Blue");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configured ? c.configured : "(absent)");
         if (c.configured != nullptr) writeConfig("SKIN", "DEFAULT", c.configured);
@@ -279,6 +361,73 @@ TEST_F(ManagerAppTest, SkinFolderComesFromTheConfigurationWhenItIsAPlainName) {
         EXPECT_EQ(app->skinFolder(), folder_.path() / c.folder / "");
         EXPECT_EQ(app->defaultSkinFolder(), folder_.path() / "Skin" / "");
     }
+}
+
+TEST_F(ManagerAppTest, MissingSkinFolderGivesWayToTheDefaultSkinWithOneWarning) {
+    writeConfig("SKIN", "DEFAULT", "Gone");
+    auto app = makeApp();
+    ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+    EXPECT_EQ(app->skinFolder(), folder_.path() / "Skin" / "");
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].contains(QString::fromStdString((folder_.path() / "Gone" / "").string())));
+}
+
+TEST_F(ManagerAppTest, MissingDefaultSkinIsPaintedIntoTheCacheWithOneWarning) {
+    kolm::testing::TestApplication();  // the painter draws text
+    std::filesystem::remove_all(folder_ / "Skin");
+    cacheFolder_ = folder_ / "cache";
+    const auto painted = cacheFolder_ / "Skin" / "";
+    for (const char* configured : {"", "Gone"}) {
+        SCOPED_TRACE(configured);
+        writeConfig("SKIN", "DEFAULT", configured);
+        warnings_.clear();
+        auto app = makeApp();
+        ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+        EXPECT_EQ(app->skinFolder(), painted);
+        EXPECT_EQ(app->defaultSkinFolder(), painted);
+        EXPECT_TRUE(std::filesystem::is_regular_file(painted / "Menu" / "DialMain_n.bmp"));
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_TRUE(warnings_[0].contains(QString::fromStdString((folder_.path() / "Skin" / "").string())));
+        EXPECT_FALSE(std::filesystem::exists(cacheFolder_ / "skin-painting"));
+    }
+    cacheFolder_.clear();  // nowhere to paint: the user hears why the window is bare
+    warnings_.clear();
+    auto app = makeApp();
+    ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].contains(QStringLiteral("no pictures")));
+}
+
+TEST_F(ManagerAppTest, UnwritableSettingsFileIsReportedOncePerFileWithItsName) {
+    audio_.setOutputDevices({"Speakers"});  // the saved device is gone: the first one is to be saved
+    std::filesystem::create_directory(settingsFile());  // a folder: no write reaches it
+    auto app = makeApp();
+    ASSERT_EQ(app->InitInstance(), CManagerApp::StartResult::Run);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].contains(QString::fromStdString(settingsFile().string()))) << warnings_[0].toStdString();
+    app->ResolvePlaybackDevice();
+    app->ReportUnwritableFile(settingsFile());
+    EXPECT_EQ(warnings_.size(), 1u);
+    app->ReportUnwritableFile(folder_ / "KolmAVOP.ini");
+    ASSERT_EQ(warnings_.size(), 2u);
+    EXPECT_TRUE(warnings_[1].contains(QStringLiteral("KolmAVOP.ini")));
+}
+
+TEST(QtTranslationTest, QtsOwnButtonsFollowTheLanguage) {
+    kolm::testing::TestApplication();
+    const struct {
+        LanguageIndex language;
+        bool loaded;
+    } cases[] = {{kEnglish, false}, {kSimplifiedChinese, true}, {kTraditionalChinese, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.language));
+        QTranslator translator;
+        ASSERT_EQ(InstallQtTranslation(c.language, translator), c.loaded) << "is qt6-translations-l10n installed?";
+        const QString ok = QCoreApplication::translate("QPlatformTheme", "OK");
+        EXPECT_EQ(ok == QStringLiteral("OK"), !c.loaded) << ok.toStdString();
+    }
+    QTranslator translator;
+    EXPECT_FALSE(InstallQtTranslation(kSimplifiedChinese, translator, QStringLiteral("/nonexistent")));
 }
 
 TEST_F(ManagerAppTest, TracesMilestonesOnlyWhenAskedTo) {

@@ -252,3 +252,27 @@ TEST(StoreWithoutFolder, ReadsDefaultsAndWritesNothing) {
 
 }  // namespace
 }  // namespace kolm::manager
+
+namespace kolm::manager {
+namespace {
+
+TEST_F(StoreTest, FailedWritesAreReportedWithTheirFile) {
+    std::vector<std::filesystem::path> failed;
+    store_.setWriteFailedHandler([&failed](const std::filesystem::path& file) { failed.push_back(file); });
+    writeSettings("[CURRENTUSER]\nLOGINNAME=alice\n");
+    EXPECT_TRUE(store_.SetVmFolder("/home/alice/VM"));
+    EXPECT_FALSE(store_.SetVmFolder("line\nbreak"));  // a value no file can hold: not the file's fault
+    EXPECT_TRUE(failed.empty());
+
+    // A settings "file" that is a folder cannot be replaced, so no write reaches it.
+    std::filesystem::remove(settingsFile());
+    std::filesystem::create_directory(settingsFile());
+    EXPECT_FALSE(store_.SetVmFolder("/home/alice/VM"));
+    EXPECT_FALSE(store_.SetPlayDev("Speakers"));
+    std::filesystem::create_directory(managerFile());
+    EXPECT_FALSE(store_.SetReadFlag("message1", 1));
+    EXPECT_EQ(failed, (std::vector<std::filesystem::path>{settingsFile(), settingsFile(), managerFile()}));
+}
+
+}  // namespace
+}  // namespace kolm::manager

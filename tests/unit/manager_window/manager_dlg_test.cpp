@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -312,6 +313,68 @@ TEST_F(ManagerDlgTest, ClosingByTheUserSaysGoodbyeToTheMiddleware) {
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(rings[0].wParam, static_cast<platform::WParam>(ChangeCode::kClientClosing));
     EXPECT_EQ(rings[0].lParam, static_cast<platform::LParam>(window_));
+}
+
+TEST_F(ManagerDlgTest, RaiseRequestIsHonouredOnlyFromTheAttachedMiddleware) {
+    create();
+    BusPeer stranger(time_, hub_, "stranger");
+    stranger.bus->post(window_, shared::kRaiseManagerWindow, 0, 0);
+    middleware_.bus->post(window_, shared::kRaiseManagerWindow, 0, 0);  // not attached yet
+    time_.runPending();
+    EXPECT_FALSE(dlg_->isVisible());
+
+    attach();
+    stranger.bus->post(window_, shared::kRaiseManagerWindow, 0, 0);
+    time_.runPending();
+    EXPECT_FALSE(dlg_->isVisible());
+    middleware_.bus->post(window_, shared::kRaiseManagerWindow, 0, 0);
+    time_.runPending();
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg_->isVisible());
+    EXPECT_TRUE(dlg_->isActiveWindow());
+}
+
+TEST_F(ManagerDlgTest, RaisingTheSettingsOnlyManagerShowsNoEmptyWindow) {
+    host_.settingsOnlyMode = true;
+    create();
+    attach();
+    middleware_.bus->post(window_, shared::kRaiseManagerWindow, 0, 0);
+    time_.runPending();
+    dlg_->raiseWindow();  // a later start asks the same
+    EXPECT_FALSE(dlg_->isVisible());
+}
+
+TEST_F(ManagerDlgTest, EveryEndSaysGoodbyeToTheMiddlewareOnce) {
+    struct Case {
+        const char* how;
+        bool settingsOnly;
+        std::function<void(CManagerDlg&, FakeEventLoop&)> end;
+    };
+    const Case cases[] = {
+        {"Esc", false, [](CManagerDlg& dlg, FakeEventLoop&) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
+        {"close", false, [](CManagerDlg& dlg, FakeEventLoop&) { dlg.close(); }},
+        {"OK", false, [](CManagerDlg& dlg, FakeEventLoop&) { dlg.accept(); }},
+        {"stop signal", false, [](CManagerDlg&, FakeEventLoop& loop) { loop.post(platform::msg::kClose); }},
+        {"end of the settings sheet", true, [](CManagerDlg& dlg, FakeEventLoop&) { dlg.run(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        host_.settingsOnlyMode = c.settingsOnly;
+        create();
+        if (!c.settingsOnly) dlg_->show();
+        attach();
+        middleware_.received.clear();
+        c.end(*dlg_, loop_);
+        time_.runPending();
+        QApplication::processEvents();
+        dlg_->close();  // a later close finds the goodbye said
+        time_.runPending();
+        EXPECT_FALSE(dlg_->isVisible());
+        const auto rings = middleware_.receivedOf(middleware_.changing);
+        ASSERT_EQ(rings.size(), 1u);
+        EXPECT_EQ(rings[0].wParam, static_cast<platform::WParam>(ChangeCode::kClientClosing));
+        EXPECT_EQ(rings[0].lParam, static_cast<platform::LParam>(window_));
+    }
 }
 
 TEST_F(ManagerDlgTest, StripButtonsActAndHelpNeedsAHelpFolder) {

@@ -63,11 +63,11 @@ protected:
     WindowHandle window_ = 0;
 };
 
-TEST_F(MiddlewareLinkTest, StartAnnouncesTheMainWindowAsPlainClient) {
+TEST_F(MiddlewareLinkTest, StartAnnouncesTheMainWindowAsTheManager) {
     const auto discovers = middleware_.receivedOf(middleware_.discover);
     ASSERT_EQ(discovers.size(), 1u);
     EXPECT_EQ(discovers[0].wParam, window_);
-    EXPECT_EQ(discovers[0].lParam, 0);
+    EXPECT_EQ(discovers[0].lParam, shared::kManagerClientKind);
 }
 
 TEST_F(MiddlewareLinkTest, AttachIsTakenOnlyForAWindowOfItsSender) {

@@ -45,12 +45,10 @@ public:
     void skypeRequest(ChangeCode code, platform::LParam argument) override { record("skype", code, argument); }
     void phoneRequest(ChangeCode code, platform::LParam argument) override { record("phone", code, argument); }
     ManagerLaunchFacts launchFacts() override { return facts; }
-    void bringToFront(WindowHandle window) override { raised.push_back(window); }
     void startCallHistoryQuery() override { ++historyQueries; }
 
     std::vector<RecordedRequest> requests;
     ManagerLaunchFacts facts;
-    std::vector<WindowHandle> raised;
     int historyQueries = 0;
 
 private:
@@ -364,9 +362,13 @@ TEST_F(ManagerLinkTest, OpenManagerStartsRaisesOrClosesIt) {
     EXPECT_EQ(side_.historyQueries, 1);
 
     Client manager(time_, hub_, "manager");
+    manager.bus->admitFromOtherPrograms(manager.window, shared::kRaiseManagerWindow);
     discover(manager, shared::kManagerClientKind);
+    manager.received.clear();
     EXPECT_TRUE(link_.OpenManager(true));
-    EXPECT_EQ(side_.raised, std::vector<WindowHandle>{manager.window});
+    time_.runPending();
+    // The running manager is asked to come forward, not started again.
+    EXPECT_EQ(manager.receivedOf(shared::kRaiseManagerWindow).size(), 1u);
     EXPECT_EQ(system_.programRuns().size(), 1u);
 
     manager.received.clear();

@@ -1,7 +1,9 @@
 #include "language_table.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
+#include <optional>
 #include <system_error>
 
 namespace kolm::manager {
@@ -18,19 +20,53 @@ bool IsSectionHeader(QStringView line, QString& name) {
     return true;
 }
 
-QByteArray ReadBoundedFile(const std::filesystem::path& file) {
+std::optional<QByteArray> ReadBoundedFile(const std::filesystem::path& file, LanguageFileProblem& problem) {
     std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        problem = error ? LanguageFileProblem::Unreadable : LanguageFileProblem::Missing;
+        return std::nullopt;
+    }
     const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxLanguageFileBytes) return {};
+    problem = LanguageFileProblem::Unreadable;
+    if (error || size > kMaxLanguageFileBytes) return std::nullopt;
     QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) return {};
-    return in.read(static_cast<qint64>(kMaxLanguageFileBytes));
+    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = in.read(static_cast<qint64>(kMaxLanguageFileBytes));
+    if (in.error() != QFileDevice::NoError) return std::nullopt;
+    problem = LanguageFileProblem::None;
+    return bytes;
+}
+
+// UTF-16 text of the Latin alphabet is full of NUL bytes; so is most binary data.
+bool LooksLikeUtf16OrBinary(const QByteArray& bytes) {
+    return bytes.contains('\0') || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 }  // namespace
 
-std::vector<LanguageEntry> ReadLanguageFile(const std::filesystem::path& file) {
-    const QString content = QString::fromUtf8(ReadBoundedFile(file));  // drops a byte order mark
+const char* DescribeLanguageFileProblem(LanguageFileProblem problem) {
+    switch (problem) {
+    case LanguageFileProblem::None: return "is in order";
+    case LanguageFileProblem::Missing: return "is missing";
+    case LanguageFileProblem::Unreadable: return "cannot be read";
+    case LanguageFileProblem::Empty: return "is empty";
+    case LanguageFileProblem::NotUtf8: return "is not UTF-8 text";
+    case LanguageFileProblem::NoTexts: return "holds no texts in section [STRING]";
+    }
+    return "cannot be used";
+}
+
+std::vector<LanguageEntry> ReadLanguageFile(const std::filesystem::path& file, LanguageFileProblem* problem) {
+    LanguageFileProblem found = LanguageFileProblem::None;
+    const std::optional<QByteArray> bytes = ReadBoundedFile(file, found);
     std::vector<LanguageEntry> entries;
+    if (bytes && bytes->trimmed().isEmpty()) found = LanguageFileProblem::Empty;
+    if (bytes && LooksLikeUtf16OrBinary(*bytes)) found = LanguageFileProblem::NotUtf8;
+    if (found != LanguageFileProblem::None) {
+        if (problem != nullptr) *problem = found;
+        return entries;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString content = decoder(*bytes);  // drops a byte order mark
     bool inSection = false;
     std::size_t bufferUsed = 0;
     const QStringList lines = content.split(u'\n');
@@ -51,6 +87,8 @@ std::vector<LanguageEntry> ReadLanguageFile(const std::filesystem::path& file) {
         bufferUsed += size;
         entries.push_back({line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
     }
+    if (entries.empty()) found = decoder.hasError() ? LanguageFileProblem::NotUtf8 : LanguageFileProblem::NoTexts;
+    if (problem != nullptr) *problem = found;
     return entries;
 }
 

@@ -17,12 +17,27 @@ struct LanguageEntry {
     QString text;
 };
 
+// Why a language file gave no texts.
+enum class LanguageFileProblem {
+    None,        // it gave texts
+    Missing,     // there is no such file
+    Unreadable,  // it cannot be opened or read, or is larger than kMaxLanguageFileBytes
+    Empty,       // it holds nothing
+    NotUtf8,     // UTF-16 text or binary data (NUL bytes, a UTF-16 byte order mark, bad UTF-8)
+    NoTexts,     // text without a key=text line in section STRING
+};
+
+// What the user is told about a file: "is missing", "is empty", ...
+const char* DescribeLanguageFileProblem(LanguageFileProblem problem);
+
 // Reads the section STRING of a language file: INI text in UTF-8, one key=text line per UI text.
 // The section is taken as the classic profile reader hands it over, into a buffer of
 // kSectionBufferChars UTF-16 characters ("key=text" and a NUL per entry): entries beyond it are
 // left out whole, never cut. Key and text lose their blanks at both ends; blank lines, comments
-// (';') and lines without '=' carry no entry. A missing, unreadable or oversized file gives none.
-std::vector<LanguageEntry> ReadLanguageFile(const std::filesystem::path& file);
+// (';') and lines without '=' carry no entry. A missing, unreadable or oversized file gives none,
+// and so does UTF-16 text or binary data. When it gives none, `problem` (if given) says why.
+std::vector<LanguageEntry> ReadLanguageFile(const std::filesystem::path& file,
+                                            LanguageFileProblem* problem = nullptr);
 
 inline constexpr std::size_t kSectionBufferChars = 10240;
 inline constexpr std::uintmax_t kMaxLanguageFileBytes = 1024 * 1024;

@@ -1,5 +1,11 @@
 #include "manager_app.h"
 
+#include <QDir>
+#include <system_error>
+
+#include "shared/settings_path.h"
+#include "skin_writer.h"
+
 namespace kolm::manager {
 
 namespace {
@@ -46,11 +52,10 @@ CManagerApp::StartResult CManagerApp::InitInstance() {
     skinFolder_ = config_.skinFolder();
     readProductVariant();
 
+    checkSkinFolders();
+
     trace().line("Get String Resource!");
-    if (!LoadLanguageStrings(config_.languageIndex().value_or(-1))) {
-        if (services_.showWarning) services_.showWarning(FromUtf8(kLanguageFailureText));
-        return StartResult::LanguageFailed;
-    }
+    if (!LoadLanguageStrings(config_.languageIndex().value_or(-1))) return StartResult::LanguageFailed;
     chooseHelpFolder();
 
     trace().line("Get Play Device!");
@@ -103,10 +108,78 @@ bool CManagerApp::LoadLanguageStrings(int index) {
     } else {
         chosen = LanguageForSystem(systemLanguage_);
     }
+    LanguageFileProblem problem = LanguageFileProblem::None;
+    std::vector<LanguageEntry> entries = ReadLanguageFile(languageFile(chosen), &problem);
+    if (entries.empty()) {
+        QString what = QStringLiteral("The language file %1 %2.")
+                           .arg(QString::fromStdString(languageFile(chosen).string()),
+                                QString::fromLatin1(DescribeLanguageFileProblem(problem)));
+        if (chosen != kEnglish) {
+            entries = ReadLanguageFile(languageFile(kEnglish), &problem);
+            if (!entries.empty()) {
+                chosen = kEnglish;
+                what += QStringLiteral(" The English texts are used instead.");
+            } else {
+                what += QStringLiteral(" The English file %1 %2.")
+                            .arg(QString::fromStdString(languageFile(kEnglish).string()),
+                                 QString::fromLatin1(DescribeLanguageFileProblem(problem)));
+            }
+        }
+        if (entries.empty()) what = FromUtf8(kLanguageFailureText) + QLatin1Char('\n') + what;
+        warn(what);
+        if (entries.empty()) return false;
+    }
     languageIndex_ = chosen;
     if (!languageTable_) languageTable_ = std::make_unique<LanguageTable>();
-    languageTable_->store(ReadLanguageFile(languageFile(chosen)), replaceProductName_);
+    languageTable_->store(entries, replaceProductName_);
     return true;
+}
+
+void CManagerApp::warn(const QString& text) {
+    trace().line(text.toStdString());
+    if (services_.showWarning) services_.showWarning(text);
+}
+
+void CManagerApp::checkSkinFolders() {
+    const auto folderText = [](const std::filesystem::path& folder) { return QString::fromStdString(folder.string()); };
+    std::error_code error;
+    QString what;
+    if (skinFolder_ != defaultSkinFolder_ && !std::filesystem::is_directory(skinFolder_, error)) {
+        what = QStringLiteral("The skin folder %1 is missing. The default skin is used instead.").arg(folderText(skinFolder_));
+        skinFolder_ = defaultSkinFolder_;
+    }
+    if (!std::filesystem::is_directory(defaultSkinFolder_, error)) {
+        if (!what.isEmpty()) what += QLatin1Char('\n');
+        const std::filesystem::path painted = paintedDefaultSkin();
+        if (painted.empty()) {
+            what += QStringLiteral("The default skin folder %1 is missing. The window has no pictures.")
+                        .arg(folderText(defaultSkinFolder_));
+        } else {
+            what += QStringLiteral("The default skin folder %1 is missing. A default skin painted into %2 is used.")
+                        .arg(folderText(defaultSkinFolder_), folderText(painted));
+            if (skinFolder_ == defaultSkinFolder_) skinFolder_ = painted;
+            defaultSkinFolder_ = painted;
+        }
+    }
+    if (!what.isEmpty()) warn(what);
+}
+
+std::filesystem::path CManagerApp::paintedDefaultSkin() {
+    if (context_.cacheFolder.empty()) return {};
+    const std::filesystem::path skin = context_.cacheFolder / kDefaultSkinFolderName / "";
+    std::error_code error;
+    if (std::filesystem::is_directory(skin, error)) return skin;
+    // Painted beside it and renamed into place, so that a half-painted skin is never taken.
+    const std::filesystem::path scratch = context_.cacheFolder / "skin-painting";
+    std::filesystem::remove_all(scratch, error);
+    std::filesystem::create_directories(scratch, error);
+    if (error || !assets::WriteSkinImages(QDir(QString::fromStdString(scratch.string())))) {
+        std::filesystem::remove_all(scratch, error);
+        return {};
+    }
+    std::filesystem::rename(scratch / kDefaultSkinFolderName, skin.parent_path(), error);
+    std::filesystem::remove_all(scratch, error);
+    return std::filesystem::is_directory(skin, error) ? skin : std::filesystem::path();
 }
 
 void CManagerApp::EnumerateOutputDevices() {
@@ -125,7 +198,16 @@ void CManagerApp::ResolvePlaybackDevice() {
     if (playbackDeviceId_ >= 0 || playbackDevices_.isEmpty()) return;
     playbackDeviceName_ = playbackDevices_.front();
     playbackDeviceId_ = 0;
-    services_.settings.setPlayDevice(playbackDeviceName_.toStdString());
+    if (!services_.settings.setPlayDevice(playbackDeviceName_.toStdString())) {
+        ReportUnwritableFile(shared::SettingsFilePath(context_.installFolder));
+    }
+}
+
+void CManagerApp::ReportUnwritableFile(const std::filesystem::path& file) {
+    if (!unwritableFiles_.insert(file).second) return;
+    QString text = GetUiString("IDS_SETTINGS_NOT_SAVED");
+    if (!text.contains(QLatin1String("%1"))) text = QStringLiteral("The settings could not be saved to %1.");
+    warn(text.arg(QString::fromStdString(file.string())));
 }
 
 void CManagerApp::setPlaybackDevice(const QString& name, int id) {

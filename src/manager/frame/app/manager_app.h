@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ struct ManagerStartContext {
     std::vector<std::string> arguments;  // without the program name
     std::string locale;                  // the user's locale for messages, e.g. "zh_TW.UTF-8"
     shared::Trace trace;
+    // The user's cache folder for the manager: a default skin is painted there when the installed
+    // one is missing. Empty: none is painted.
+    std::filesystem::path cacheFolder = {};
 };
 
 // The manager's application object: one per run, owned by main() and handed to the main window and
@@ -48,7 +52,7 @@ public:
         Run,                     // everything is ready: run the main window
         SecondInstance,          // another manager runs and was asked to show itself
         NotStartedByMiddleware,  // the feature tags are missing: end without a word
-        LanguageFailed,          // the language texts could not be loaded (the user was told)
+        LanguageFailed,          // no language file could be used (the user was told)
     };
 
     static constexpr std::string_view kLanguageFilePrefix = "ORVANELindrelRes";
@@ -71,8 +75,10 @@ public:
     QString GetUiString(const char* key) const { return GetUiString(std::string_view(key)); }
 
     // Loads the language `index` (0 English, 1 Simplified, 2 Traditional Chinese; anything else: by
-    // the system language). False when that language is the one already loaded. A missing or empty
-    // file is no failure: its texts are simply absent.
+    // the system language). False when that language is the one already loaded, or when no language
+    // file can be used (the user is told, and the texts loaded before stay). A file that gives no
+    // texts (missing, empty, UTF-16, garbage) is replaced by the English one; the user is told once
+    // what was wrong, in the trace and in a warning.
     bool LoadLanguageStrings(int index);
     int languageIndex() const { return languageIndex_; }
     // <install>/ORVANELindrelRes<code>.dll
@@ -95,6 +101,10 @@ public:
     int playbackDeviceId() const { return playbackDeviceId_; }
     // The settings page's choice (the caller saves it).
     void setPlaybackDevice(const QString& name, int id);
+
+    // A settings file could not be written: tells the user once per file, with its name (a
+    // warning box and the trace).
+    void ReportUnwritableFile(const std::filesystem::path& file);
 
     // Whoever builds the main window says how to raise it when a later start asks for it.
     void setRaiseMainWindow(std::function<void()> raise);
@@ -123,6 +133,13 @@ public:
 private:
     void readProductVariant();
     void chooseHelpFolder();
+    // A configured skin folder that is missing gives way to the default skin, a missing default
+    // skin to one painted into the cache folder; the user is told once.
+    void checkSkinFolders();
+    // <cache>/Skin/, painted when it is not there yet; empty when it cannot be painted.
+    std::filesystem::path paintedDefaultSkin();
+    // Tells the user (a warning box) and the trace.
+    void warn(const QString& text);
 
     ManagerAppServices services_;
     ManagerStartContext context_;
@@ -143,6 +160,7 @@ private:
     bool replaceProductName_ = true;
     int languageIndex_ = -1;
     std::unique_ptr<LanguageTable> languageTable_;
+    std::set<std::filesystem::path> unwritableFiles_;  // the user was told about these
 };
 
 }  // namespace kolm::manager

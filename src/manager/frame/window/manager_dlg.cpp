@@ -55,7 +55,8 @@ CManagerDlg::CManagerDlg(Context context)
       link_(context.bus, *this, context.host.settingsOnly()),
       phonebookReload_(context.loop, kPhonebookTimer, kPhonebookDelay, [this] {
           if (ManagerPage* phonebook = page(PageKind::Phonebook)) phonebook->reload();
-      }) {
+      }),
+      trace_(context.trace) {
     for (int i = 0; i < static_cast<int>(statusIcons_.size()); ++i) {
         statusIcons_[static_cast<std::size_t>(i)] = StatusIconImage(i);
     }
@@ -71,6 +72,7 @@ CManagerDlg::CManagerDlg(Context context)
     }
     setWindowIcon(statusIcons_[0]);
     loop_.setWindowProc([this](const platform::Message& message) { return windowProc(message); });
+    bus_.admitFromOtherPrograms(window_, shared::kRaiseManagerWindow);
     link_.start(window_);
     if (host_.settingsOnly()) return;
 
@@ -95,16 +97,40 @@ CManagerDlg::~CManagerDlg() { loop_.setWindowProc({}); }
 int CManagerDlg::run() {
     if (host_.settingsOnly()) {
         host_.runSettingsSheet(MainWindowHost::SheetStart::FirstPage);
+        link_.sayGoodbye();
         return 1;
     }
     return exec();
 }
 
+void CManagerDlg::raiseWindow() {
+    if (!host_.settingsOnly()) {
+        showNormal();
+        raise();
+        activateWindow();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 std::int64_t CManagerDlg::windowProc(const platform::Message& message) {
     if (link_.handle(message)) return 0;
     if (phonebookReload_.onTimer(message)) return 0;
+    // Only the attached middleware may pull the manager to the front.
+    if (message.id == shared::kRaiseManagerWindow) {
+        if (link_.sentByMiddleware(message.sender)) {
+            trace_.line("the middleware asks for the window: brought to the front");
+            raiseWindow();
+        } else {
+            trace_.line("a request to come forward from another program ignored");
+        }
+        return 0;
+    }
     // A close asked inside the program (a stop signal of the session); other programs ask with 1826.
-    if (message.id == platform::msg::kClose && message.sender == 0) close();
+    // A box open above the window (the settings-only sheet) closes with it.
+    if (message.id == platform::msg::kClose && message.sender == 0) closeEveryWindow();
     return 0;
 }
 
@@ -287,6 +313,11 @@ void CManagerDlg::paintEvent(QPaintEvent* event) {
 void CManagerDlg::closeEvent(QCloseEvent* event) {
     link_.sayGoodbye();
     QDialog::closeEvent(event);
+}
+
+void CManagerDlg::done(int result) {
+    link_.sayGoodbye();
+    QDialog::done(result);
 }
 
 }  // namespace kolm::manager

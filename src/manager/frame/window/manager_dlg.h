@@ -16,6 +16,7 @@
 #include "platform/desktop_bus.h"
 #include "platform/event_loop.h"
 #include "platform/usb_devices.h"
+#include "shared/trace.h"
 
 class QLabel;
 
@@ -45,6 +46,7 @@ public:
         MainWindowHost& host;
         MainWindowData& data;
         PageFactory pages;  // UnbuiltPages(host) when empty
+        shared::Trace trace = {};
     };
 
     // Builds the window and announces it to the middleware.
@@ -54,7 +56,13 @@ public:
     CManagerDlg& operator=(const CManagerDlg&) = delete;
 
     // Runs the window modally; in settings-only mode runs the settings sheet instead and gives 1.
+    // Either way the middleware hears the goodbye (1826) when it ends.
     int run();
+
+    // Brings the manager to the front, as a later start or the middleware asks: the main window,
+    // or in settings-only mode the settings sheet alone (the empty dialog stays hidden), and an
+    // open modal box above it.
+    void raiseWindow();
 
     // Shows the page of `kind` (reloading its data) and hides the others. Nothing happens when it is
     // shown already; a playing message stops either way.
@@ -82,6 +90,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Every end of the modal run (Esc, a close, OK) says goodbye to the middleware first.
+    void done(int result) override;
 
 private:
     void middlewareAttached() override;
@@ -104,6 +114,7 @@ private:
     PageFactory pageFactory_;
     MiddlewareLink link_;
     RestartableOneShot phonebookReload_;
+    shared::Trace trace_;
 
     QString userName_;
     StartSettings startSettings_;

@@ -70,10 +70,15 @@ void MiddlewareLink::sayGoodbye() {
     middleware_ = 0;
 }
 
+bool MiddlewareLink::sentByMiddleware(platform::PeerId sender) {
+    return sender != 0 && middleware_ != 0 && bus_.sentBy(sender, middleware_);
+}
+
 void MiddlewareLink::broadcastDiscover() {
     if (ownWindow_ == 0) return;
-    // The manager announces itself as a plain client (kind 0).
-    bus_.broadcast(discoverId_, ownWindow_, 0, kBroadcastTimeout);
+    // The main window announces itself as the manager, so that the middleware can ask it to come
+    // forward instead of starting a second manager.
+    bus_.broadcast(discoverId_, ownWindow_, shared::kManagerClientKind, kBroadcastTimeout);
 }
 
 void MiddlewareLink::onAttach(const platform::Message& message) {

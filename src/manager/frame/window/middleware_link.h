@@ -40,8 +40,8 @@ public:
     virtual void notice(ManagerNotice notice) = 0;
 };
 
-// The manager's side of the link to the middleware: finds it with a discover broadcast, takes its
-// attach, rings it with change codes and hands the codes it rings with to the main window.
+// The manager's side of the link to the middleware: finds it with a discover broadcast (as the
+// manager's window, kind kManagerClientKind), takes its attach, rings it with change codes and hands the codes it rings with to the main window.
 class MiddlewareLink {
 public:
     static constexpr platform::Milliseconds kBroadcastTimeout{200};
@@ -61,6 +61,9 @@ public:
 
     // The manager goes away: tells a known middleware to forget its window (never a broadcast).
     void sayGoodbye();
+
+    // Whether a message came from the program of the attached middleware.
+    bool sentByMiddleware(platform::PeerId sender);
 
     platform::WindowHandle middlewareWindow() const { return middleware_; }
     bool settingsOnly() const { return settingsOnly_; }

@@ -22,6 +22,12 @@ inline constexpr std::string_view kChanging = "VMSetting_Changing";
 // the manager.
 inline constexpr std::int64_t kManagerClientKind = 290;
 
+// Posted by the middleware to the manager's main window (the client that discovered with
+// kManagerClientKind) to bring it to the front, as the tray's Settings and a second start ask. The
+// manager's own private id: its window admits it from other programs and honours it only when the
+// attached middleware sent it.
+inline constexpr std::uint32_t kRaiseManagerWindow = 0x502;
+
 // wParam of VMSetting_Changing. Directions: M→W manager to middleware, W→M middleware to manager.
 enum class ChangeCode : std::int32_t {
     // M→W: VM settings written; the middleware reloads them and answers with the same code.

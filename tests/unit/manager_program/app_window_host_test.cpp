@@ -1,0 +1,112 @@
+// The program's window host: the boxes it shows, seen through its box seam (no modal loop runs).
+#include "program/app_window_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../qt_test_application.h"
+#include "../shared/temp_folder.h"
+#include "fake/fake_audio_devices.h"
+#include "fake/recording_system_services.h"
+#include "shared/profile_files.h"
+
+namespace kolm::manager {
+namespace {
+
+using shared::testing::TempFolder;
+
+class OwnerInstance final : public SingleInstance {
+public:
+    Claim claim() override { return Claim::Owner; }
+    bool activateOwner() override { return false; }
+    void setRaiseHandler(std::function<void()>) override {}
+};
+
+struct Box {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// An installation folder with the shipped language files, the application object started on it and
+// the host over both.
+class AppWindowHostTest : public ::testing::Test {
+protected:
+    AppWindowHostTest() {
+        kolm::testing::TestApplication();
+        for (const char* code : {"Enu", "Chs", "Cht"}) {
+            const std::string name = std::string("ORVANELindrelRes") + code + ".dll";
+            std::filesystem::copy_file(std::filesystem::path(KOLM_SOURCE_DIR) / "data" / "manager_lang" / name,
+                                       folder_ / name);
+        }
+    }
+
+    void start(int language) {
+        ASSERT_TRUE(shared::ProfileFiles().writeText(folder_ / "OrvaneLindrel.dll", "LANGUAGE", "DEFAULT",
+                                                     std::to_string(language)));
+        app_ = std::make_unique<CManagerApp>(
+            ManagerAppServices{instance_, audio_, settings_, {}},
+            ManagerStartContext{folder_.path(), {"#WITHTA#WITHINFO#MCUVERSION_0_#ORVANEVER#SETTINGPAGE"}, "en_US", {}});
+        ASSERT_EQ(app_->InitInstance(), CManagerApp::StartResult::Run);
+        host_ = std::make_unique<AppWindowHost>(
+            *app_, system_, [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
+                boxes_.push_back({icon, title, text});
+            });
+    }
+
+    TempFolder folder_;
+    OwnerInstance instance_;
+    platform::fake::FakeAudioDevices audio_;
+    ProfileSettingsAccess settings_{folder_.path()};
+    platform::fake::RecordingSystemServices system_;
+    std::unique_ptr<CManagerApp> app_;
+    std::unique_ptr<AppWindowHost> host_;
+    std::vector<Box> boxes_;
+};
+
+TEST_F(AppWindowHostTest, SettingsOnlySheetSaysItIsMissingInTheLanguageOfTheTexts) {
+    const struct {
+        int language;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {kEnglish, "Settings", "The settings are not available in this version."},
+        {kSimplifiedChinese, "设置", "此版本不提供设置。"},
+        {kTraditionalChinese, "設定", "此版本不提供設定。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        boxes_.clear();
+        start(c.language);
+        EXPECT_EQ(host_->runSettingsSheet(MainWindowHost::SheetStart::FirstPage), 1);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].icon, QMessageBox::Information);
+        EXPECT_EQ(boxes_[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(boxes_[0].text, QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(AppWindowHostTest, DesktopOpenerFailureIsShownWithTheTarget) {
+    start(kEnglish);
+    const QString address = QStringLiteral("https://secure.skype.com/store");
+    const QString page = QStringLiteral("/opt/kolm/Help/ENU/PhoneShortcutDefinition.html");
+
+    EXPECT_TRUE(host_->openAddress(address));
+    host_->showHelp(page, QStringLiteral("Keys"));
+    EXPECT_TRUE(boxes_.empty());
+
+    system_.setOpenWithDesktopResult(false);  // no opener on this desktop
+    EXPECT_FALSE(host_->openAddress(address));
+    host_->showHelp(page, QStringLiteral("Keys"));
+    ASSERT_EQ(boxes_.size(), 2u);
+    for (const Box& box : boxes_) EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes_[0].text, address + QStringLiteral(" could not be opened: this computer has no program set to open it."));
+    EXPECT_EQ(boxes_[1].title, QStringLiteral("Keys"));
+    EXPECT_TRUE(boxes_[1].text.startsWith(page)) << boxes_[1].text.toStdString();
+}
+
+}  // namespace
+}  // namespace kolm::manager
