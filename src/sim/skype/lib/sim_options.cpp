@@ -9,6 +9,7 @@ namespace kolm::sim::skype {
 namespace {
 constexpr std::size_t kMaxPathLength = 4096;
 constexpr std::size_t kMaxHandleLength = 64;
+constexpr std::int64_t kLongestGreetingDelayMs = 10000;
 
 bool IsSkypeName(const std::string& name) {
     if (name.empty() || name.size() > kMaxHandleLength) return false;
@@ -32,6 +33,12 @@ std::string SetValue(SimOptions& options, const std::string& name, const std::st
         options.attachResult = static_cast<AttachResult>(*result);
         return {};
     }
+    if (name == "--greeting-delay") {
+        const auto delay = ParseInteger(value, 0, kLongestGreetingDelayMs);
+        if (!delay) return "--greeting-delay takes milliseconds, 0 to " + std::to_string(kLongestGreetingDelayMs);
+        options.greetingDelay = std::chrono::milliseconds(*delay);
+        return {};
+    }
     if (!IsSkypeName(value)) return "--handle takes a Skype name (a letter, then letters, digits, . - _)";
     options.handle = value;
     return {};
@@ -52,7 +59,8 @@ ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             (name == "--headless" ? options.headless : options.help) = true;
             continue;
         }
-        if (name != "--script" && name != "--transcript" && name != "--attach-result" && name != "--handle") {
+        if (name != "--script" && name != "--transcript" && name != "--attach-result" && name != "--handle" &&
+            name != "--greeting-delay") {
             return {std::nullopt, "unknown option " + name};
         }
         if (!value) {
@@ -74,6 +82,8 @@ Usage: skype-sim [options]
   --attach-result N     answer discoveries with 0 success (default), 1 pending, 2 refused,
                         3 not available
   --handle NAME         the signed-in Skype name; default kolmuser
+  --greeting-delay MS   a new client gets the status lines MS after the attach answer
+                        (0 to 10000, default 200; 0 sends them right behind it)
   --help                this text
 
 Script lines (one a line, '#' starts a comment):
