@@ -73,7 +73,7 @@ public:
     const SkypeLinkOptions& options() const { return options_; }
     // The device configuration is read at the window's creation, after the link exists.
     void configure(SkypeLinkOptions options);
-    void setLinkEnabled(bool enabled) { options_.linkEnabled = enabled; }
+    void setLinkEnabled(bool enabled) { options_.linkEnabled = enabled && !options_.commandsSuppressed; }
     // Where the window thread says what the link had to drop; `trace` outlives the link.
     void setTrace(const shared::Trace& trace) { trace_ = &trace; }
 
