@@ -25,6 +25,7 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       dispatch_(context.loop, handset_, {phone_, skype_, tray_, managerLink_, audio_, phone_, answeringMachine_, plugins_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
     handset_.connect({phone_, audio_, answeringMachine_, plugins_, systemActions_, skype_});
+    skype_.link().setTrace(context.trace);
     context.settings.setNoticeSink(&managerLink_.ringer());
 }
 

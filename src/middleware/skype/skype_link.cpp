@@ -1,6 +1,8 @@
 #include "skype_link.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kolm::middleware {
@@ -9,6 +11,8 @@ namespace {
 // The probe that tells a busy Skype from a gone one; Skype's API takes it without the terminating
 // zero.
 constexpr std::string_view kPing = "PING";
+// The answer to every data copy, taken or refused: 0 would mean a broken link to the sender.
+constexpr std::int64_t kCopyAnswered = 1;
 
 std::optional<SkypeAttachStatus> AttachStatusFrom(platform::LParam value) {
     switch (value) {
@@ -78,19 +82,26 @@ void SkypeLink::start(platform::WindowHandle ownWindow, platform::MessageId disc
     discoverId_ = discoverId;
     attachId_ = attachId;
     bus_.setCopyDataHandler(ownWindow_, [this](const platform::CopyData& copy) { return onCopyData(copy); });
+    if (!options_.commandsSuppressed) {
+        bus_.watchArrivals(ownWindow_, attachId_, [this](const platform::Message& message) { onAttachArrival(message); });
+    }
 }
 
 void SkypeLink::stop() {
-    if (ownWindow_ != 0) bus_.setCopyDataHandler(ownWindow_, nullptr);
+    if (ownWindow_ != 0) {
+        bus_.watchArrivals(ownWindow_, attachId_, nullptr);
+        bus_.setCopyDataHandler(ownWindow_, nullptr);
+    }
     ownWindow_ = 0;
 }
 
 void SkypeLink::discover() {
-    if (discoverId_ == 0 || ownWindow_ == 0) return;
+    if (!options_.linkEnabled || discoverId_ == 0 || ownWindow_ == 0) return;
     bus_.broadcast(discoverId_, ownWindow_, 0, kDiscoverTimeout);
 }
 
 std::optional<SkypeAttachStatus> SkypeLink::onAttachMessage(const platform::Message& message) {
+    if (options_.commandsSuppressed) return std::nullopt;
     const auto status = AttachStatusFrom(message.lParam);
     if (!status) return std::nullopt;
     // Every answer names Skype's API window, and only the program that owns that window may give
@@ -98,10 +109,23 @@ std::optional<SkypeAttachStatus> SkypeLink::onAttachMessage(const platform::Mess
     const auto window = static_cast<platform::WindowHandle>(message.wParam);
     if (window == 0 || !bus_.sentBy(message.sender, window)) return std::nullopt;
     if (*status == SkypeAttachStatus::Success) {
-        skypeWindow_.store(window);
+        {
+            std::lock_guard lock(queueMutex_);
+            skypeWindow_.store(window);
+            if (announcedSkype_ == window) announcedSkype_ = 0;
+        }
         windows_.setSkypeApiWindow(window);
     }
     return status;
+}
+
+void SkypeLink::onAttachArrival(const platform::Message& message) {
+    if (message.lParam != static_cast<platform::LParam>(SkypeAttachStatus::Success)) return;
+    // The same checks as the window's, so that the texts let in are those of the window it attaches.
+    const auto window = static_cast<platform::WindowHandle>(message.wParam);
+    if (window == 0 || !bus_.sentBy(message.sender, window)) return;
+    std::lock_guard lock(queueMutex_);
+    if (window != skypeWindow_.load()) announcedSkype_ = window;
 }
 
 bool SkypeLink::attached() {
@@ -130,7 +154,11 @@ bool SkypeLink::send(std::string_view bytes) {
 }
 
 void SkypeLink::forgetSkype() {
-    skypeWindow_.store(0);
+    {
+        std::lock_guard lock(queueMutex_);
+        const platform::WindowHandle gone = skypeWindow_.exchange(0);
+        if (announcedSkype_ == gone) announcedSkype_ = 0;
+    }
     windows_.forgetWindows();
 }
 
@@ -144,25 +172,44 @@ bool SkypeLink::bringSkypeToFront() {
 }
 
 std::int64_t SkypeLink::onCopyData(const platform::CopyData& copy) {
-    const platform::WindowHandle window = skypeWindow_.load();
-    if (window == 0 || copy.from != window || !bus_.sentBy(copy.sender, copy.from)) return 0;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (copy.from == 0 || (copy.from != skypeWindow_.load() && copy.from != announcedSkype_)) return kCopyAnswered;
+    }
+    if (!bus_.sentBy(copy.sender, copy.from)) return kCopyAnswered;
     // The stated length includes Skype's terminating zero; the text ends at the first zero.
     const auto* bytes = reinterpret_cast<const char*>(copy.bytes.data());
     const std::size_t length = copy.bytes.empty() ? 0 : ::strnlen(bytes, copy.bytes.size());
     {
         std::lock_guard lock(queueMutex_);
-        if (notifications_.size() >= kMaxQueuedNotifications) return 1;
+        if (notifications_.size() >= kMaxQueuedNotifications || length > kMaxQueuedNotificationBytes - queuedBytes_) {
+            ++dropped_;
+            return kCopyAnswered;
+        }
         notifications_.emplace_back(bytes, length);
+        queuedBytes_ += length;
     }
     loop_.post(wm::kSkypeNotification);
-    return 1;
+    return kCopyAnswered;
 }
 
 std::optional<std::string> SkypeLink::takeNotification() {
-    std::lock_guard lock(queueMutex_);
-    if (notifications_.empty()) return std::nullopt;
-    std::string text = std::move(notifications_.front());
-    notifications_.pop_front();
+    std::optional<std::string> text;
+    std::size_t dropped = 0;
+    {
+        std::lock_guard lock(queueMutex_);
+        std::swap(dropped, dropped_);
+        if (!notifications_.empty()) {
+            text = std::move(notifications_.front());
+            notifications_.pop_front();
+            queuedBytes_ -= text->size();
+        }
+    }
+    if (dropped != 0 && trace_ != nullptr) {
+        trace_->line("dropped " + std::to_string(dropped) + " of Skype's notifications: more than " +
+                     std::to_string(kMaxQueuedNotifications) + " texts or " +
+                     std::to_string(kMaxQueuedNotificationBytes) + " bytes were waiting");
+    }
     return text;
 }
 

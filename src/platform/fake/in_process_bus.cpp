@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace kolm::platform::fake {
@@ -28,7 +29,15 @@ struct InProcessBus::Hub {
         WindowIdentity identity;
         CopyDataHandler handler;
         std::set<MessageId> admittedFromOthers;  // unregistered ids other programs may post
+        MessageId watchedId = 0;
+        ArrivalWatcher watcher;
     };
+
+    // The watcher `window` has for a message `id` from `sender`; empty when none. Callers hold `mutex`.
+    static ArrivalWatcher watcherFor(const Window& window, MessageId id, PeerId sender) {
+        if (window.owner == sender || window.watchedId != id) return {};
+        return window.watcher;
+    }
 
     // Callers hold `mutex`.
     Window* find(WindowHandle handle) {
@@ -73,7 +82,7 @@ public:
         if (exclusive && taken) return 0;
         const WindowHandle handle = hub_->nextHandle;
         hub_->nextHandle += kHandleStep;
-        hub_->windows.push_back(Hub::Window{handle, self_, &loop, identity, {}, {}});
+        hub_->windows.push_back(Hub::Window{handle, self_, &loop, identity, {}, {}, 0, {}});
         return handle;
     }
 
@@ -97,6 +106,14 @@ public:
         if (entry != nullptr && entry->owner == self_) entry->admittedFromOthers.insert(id);
     }
 
+    void watchArrivals(WindowHandle window, MessageId id, ArrivalWatcher watcher) override {
+        std::lock_guard lock(hub_->mutex);
+        Hub::Window* entry = hub_->find(window);
+        if (entry == nullptr || entry->owner != self_) return;
+        entry->watchedId = watcher && isRegisteredMessage(id) ? id : 0;
+        entry->watcher = entry->watchedId != 0 ? std::move(watcher) : ArrivalWatcher{};
+    }
+
     WindowHandle findWindow(const WindowIdentity& identity) override {
         std::lock_guard lock(hub_->mutex);
         const auto it = std::find_if(hub_->windows.begin(), hub_->windows.end(),
@@ -110,33 +127,49 @@ public:
     }
 
     bool broadcast(MessageId id, WParam wParam, LParam lParam, Milliseconds /*timeout*/) override {
-        std::lock_guard lock(hub_->mutex);
-        const auto name = hub_->namesOf[self_].nameOf(id);
-        if (!name) return false;
-        for (const Hub::Window& window : hub_->windows) {
-            if (const MessageId theirs = hub_->namesOf[window.owner].find(*name); theirs != 0) {
-                window.loop->post(Message{theirs, wParam, lParam, self_});
+        std::vector<std::pair<ArrivalWatcher, Message>> watched;
+        {
+            std::lock_guard lock(hub_->mutex);
+            const auto name = hub_->namesOf[self_].nameOf(id);
+            if (!name) return false;
+            for (const Hub::Window& window : hub_->windows) {
+                if (const MessageId theirs = hub_->namesOf[window.owner].find(*name); theirs != 0) {
+                    const Message message{theirs, wParam, lParam, self_};
+                    window.loop->post(message);
+                    if (auto watcher = Hub::watcherFor(window, theirs, self_)) watched.emplace_back(watcher, message);
+                }
             }
         }
+        // Called without the lock: a watcher may use the bus itself.
+        for (const auto& [watcher, message] : watched) watcher(message);
         return true;
     }
 
     bool post(WindowHandle to, MessageId id, WParam wParam, LParam lParam) override {
         if (!mayTravelOnBus(id)) return false;
-        std::lock_guard lock(hub_->mutex);
-        const Hub::Window* target = hub_->find(to);
-        if (target == nullptr) return false;
-        MessageId theirs = id;
-        if (isRegisteredMessage(id)) {
-            const auto name = hub_->namesOf[self_].nameOf(id);
-            if (!name) return false;
-            // A program that never registered the name could not recognise the message anyway.
-            theirs = hub_->namesOf[target->owner].find(*name);
-            if (theirs == 0) return true;
+        ArrivalWatcher watcher;
+        Message message;
+        {
+            std::lock_guard lock(hub_->mutex);
+            const Hub::Window* target = hub_->find(to);
+            if (target == nullptr) return false;
+            MessageId theirs = id;
+            if (isRegisteredMessage(id)) {
+                const auto name = hub_->namesOf[self_].nameOf(id);
+                if (!name) return false;
+                // A program that never registered the name could not recognise the message anyway.
+                theirs = hub_->namesOf[target->owner].find(*name);
+                if (theirs == 0) return true;
+            }
+            // Dropped on arrival, as the desktop bus does: the sender cannot tell.
+            if (!admitsPost(id, target->owner == self_, target->admittedFromOthers.contains(id))) return true;
+            message = Message{theirs, wParam, lParam, self_};
+            if (!target->loop->post(message)) return false;
+            watcher = Hub::watcherFor(*target, theirs, self_);
         }
-        // Dropped on arrival, as the desktop bus does: the sender cannot tell.
-        if (!admitsPost(id, target->owner == self_, target->admittedFromOthers.contains(id))) return true;
-        return target->loop->post(Message{theirs, wParam, lParam, self_});
+        // Called without the lock: the watcher may use the bus itself.
+        if (watcher) watcher(message);
+        return true;
     }
 
     std::optional<std::int64_t> copyData(WindowHandle from, WindowHandle to, std::uint64_t tag,

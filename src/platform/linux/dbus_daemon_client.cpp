@@ -59,4 +59,12 @@ std::optional<QString> DBusDaemonClient::nameOwner(const QString& name) const {
     return reply.arguments().front().toString();
 }
 
+std::optional<bool> DBusDaemonClient::nameHasOwner(const QString& name) const {
+    QDBusMessage call = daemonCall("NameHasOwner");
+    call << name;
+    const QDBusMessage reply = connection_.call(call, QDBus::Block, kDaemonTimeoutMs);
+    if (!isReplyOfType(reply, QMetaType::fromType<bool>())) return std::nullopt;
+    return reply.arguments().front().toBool();
+}
+
 }  // namespace kolm::platform::linux_backend

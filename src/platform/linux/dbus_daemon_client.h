@@ -23,6 +23,8 @@ public:
     void releaseName(const QString& name) const;
     // The unique connection name (":1.42") that owns `name`, nothing when the name has no owner.
     std::optional<QString> nameOwner(const QString& name) const;
+    // Whether `name` has an owner; nothing when the daemon did not say.
+    std::optional<bool> nameHasOwner(const QString& name) const;
 
 private:
     QDBusConnection connection_;

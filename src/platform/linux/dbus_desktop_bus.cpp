@@ -84,11 +84,11 @@ DBusDesktopBus::DBusDesktopBus(const std::optional<QString>& address)
                         QStringLiteral("Broadcast"), endpoint_.get(),
                         SLOT(receiveBroadcastSignal(QDBusMessage)));
     // Watched before the first name is looked up, so that no change after a look-up goes unseen.
-    auto* watcher = new QDBusServiceWatcher(QLatin1String(kNameNamespace), connection_,
-                                            QDBusServiceWatcher::WatchForOwnerChange, endpoint_.get());
-    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, endpoint_.get(),
-                     [this](const QString& name, const QString&, const QString& newOwner) {
-                         onNameOwnerChanged(name, newOwner);
+    nameWatcher_ = new QDBusServiceWatcher(QLatin1String(kNameNamespace), connection_,
+                                           QDBusServiceWatcher::WatchForOwnerChange, endpoint_.get());
+    QObject::connect(nameWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, endpoint_.get(),
+                     [this](const QString& name, const QString& oldOwner, const QString& newOwner) {
+                         onNameOwnerChanged(name, oldOwner, newOwner);
                      });
     busThread_ = std::make_unique<QThread>();
     busThread_->setObjectName(QStringLiteral("desktop bus"));
@@ -136,7 +136,7 @@ WindowHandle DBusDesktopBus::publishWindow(EventLoop& loop, const WindowIdentity
         }
         handle = newHandle();
         // Listed before its names exist, so that a call arriving right after the claim finds it.
-        windows_.push_back(LocalWindow{handle, &loop, identity, {}, {}});
+        windows_.push_back(LocalWindow{handle, &loop, identity, {}, {}, 0, {}});
     }
     bool published =
         daemon_.requestName(dbus::windowServiceName(handle), false) == DBusDaemonClient::Claim::Owned;
@@ -184,6 +184,17 @@ void DBusDesktopBus::admitFromOtherPrograms(WindowHandle window, MessageId id) {
     if (!mayTravelOnBus(id) || isRegisteredMessage(id)) return;
     std::lock_guard lock(mutex_);
     if (LocalWindow* entry = findLocal(window)) entry->admittedFromOthers.insert(id);
+}
+
+void DBusDesktopBus::watchArrivals(WindowHandle window, MessageId id, ArrivalWatcher watcher) {
+    {
+        std::lock_guard lock(mutex_);
+        LocalWindow* entry = findLocal(window);
+        if (entry == nullptr) return;
+        entry->watchedId = watcher && isRegisteredMessage(id) ? id : 0;
+        entry->watcher = entry->watchedId != 0 ? std::move(watcher) : ArrivalWatcher{};
+    }
+    awaitHandlersElsewhere();
 }
 
 WindowHandle DBusDesktopBus::findWindow(const WindowIdentity& identity) {
@@ -271,31 +282,69 @@ std::optional<std::int64_t> DBusDesktopBus::copyData(WindowHandle from, WindowHa
     return *answer;
 }
 
+template <typename Work>
+auto DBusDesktopBus::runCounted(Work&& work) {
+    struct LeaveHandler {
+        DBusDesktopBus& bus;
+        ~LeaveHandler() {
+            {
+                std::lock_guard lock(bus.mutex_);
+                bus.handlerThreads_.erase(bus.handlerThreads_.find(std::this_thread::get_id()));
+            }
+            bus.handlersDone_.notify_all();
+        }
+    } leave{*this};
+    return work();
+}
+
 void DBusDesktopBus::receivePost(const QString& sender, WindowHandle to, const std::string& name,
                                  MessageId id, WParam wParam, LParam lParam) {
-    std::lock_guard lock(mutex_);
-    MessageId local = id;
-    if (!name.empty()) {
-        local = names_.find(name);
-        if (local == 0) return;  // a name this program never registered means nothing to it
-    } else if (!mayTravelOnBus(id) || isRegisteredMessage(id)) {
-        return;
+    ArrivalWatcher watcher;
+    Message message;
+    {
+        std::lock_guard lock(mutex_);
+        MessageId local = id;
+        if (!name.empty()) {
+            local = names_.find(name);
+            if (local == 0) return;  // a name this program never registered means nothing to it
+        } else if (!mayTravelOnBus(id) || isRegisteredMessage(id)) {
+            return;
+        }
+        const LocalWindow* window = findLocal(to);
+        if (window == nullptr) return;
+        // The daemon stamps the sender, so no other program can pass for this one.
+        if (!admitsPost(local, sender == ownUniqueName_, window->admittedFromOthers.contains(local))) return;
+        message = Message{local, wParam, lParam, peerIdOf(sender)};
+        if (!window->loop->post(message)) return;
+        watcher = countedWatcher(*window, message, sender);
     }
-    const LocalWindow* window = findLocal(to);
-    if (window == nullptr) return;
-    // The daemon stamps the sender, so no other program can pass for this one.
-    if (!admitsPost(local, sender == ownUniqueName_, window->admittedFromOthers.contains(local))) return;
-    window->loop->post(Message{local, wParam, lParam, peerIdOf(sender)});
+    // On this thread, so that it has seen the message before the sender's next call is taken.
+    if (watcher) runCounted([&] { watcher(message); });
 }
 
 void DBusDesktopBus::receiveBroadcast(const QString& sender, const std::string& name, WParam wParam,
                                       LParam lParam) {
     if (sender == ownUniqueName_) return;
-    std::lock_guard lock(mutex_);
-    const MessageId local = names_.find(name);
-    if (local == 0) return;
-    const PeerId from = peerIdOf(sender);
-    for (const LocalWindow& window : windows_) window.loop->post(Message{local, wParam, lParam, from});
+    std::vector<ArrivalWatcher> watchers;
+    Message message;
+    {
+        std::lock_guard lock(mutex_);
+        const MessageId local = names_.find(name);
+        if (local == 0) return;
+        message = Message{local, wParam, lParam, peerIdOf(sender)};
+        for (const LocalWindow& window : windows_) {
+            window.loop->post(message);
+            if (auto watcher = countedWatcher(window, message, sender)) watchers.push_back(std::move(watcher));
+        }
+    }
+    for (const ArrivalWatcher& watcher : watchers) runCounted([&] { watcher(message); });
+}
+
+ArrivalWatcher DBusDesktopBus::countedWatcher(const LocalWindow& window, const Message& message,
+                                              const QString& sender) {
+    if (sender == ownUniqueName_ || window.watchedId != message.id || !window.watcher) return {};
+    handlerThreads_.insert(std::this_thread::get_id());
+    return window.watcher;
 }
 
 std::optional<std::int64_t> DBusDesktopBus::receiveCopyData(const QString& sender, WindowHandle to,
@@ -326,9 +375,23 @@ bool DBusDesktopBus::identityHeldLocally(const WindowIdentity& identity) const {
 }
 
 PeerId DBusDesktopBus::peerIdOf(const QString& uniqueName) {
-    const auto [it, added] = peers_.try_emplace(uniqueName, nextPeer_);
-    if (added) ++nextPeer_;
-    return it->second;
+    if (const auto known = peers_.find(uniqueName); known != peers_.end()) return known->second;
+    if (peers_.size() >= kMaxPeers) {
+        std::set<QString> windowOwners{ownUniqueName_};
+        for (const auto& [window, owner] : owners_) windowOwners.insert(owner);
+        std::erase_if(peers_, [&](const auto& peer) { return !windowOwners.contains(peer.first); });
+        if (peers_.size() >= kMaxPeers) {
+            std::erase_if(peers_, [&](const auto& peer) { return peer.first != ownUniqueName_; });
+        }
+    }
+    const PeerId id = nextPeer_++;
+    peers_.emplace(uniqueName, id);
+    return id;
+}
+
+std::size_t DBusDesktopBus::knownPeers() const {
+    std::lock_guard lock(mutex_);
+    return peers_.size();
 }
 
 WindowHandle DBusDesktopBus::newHandle() {
@@ -354,17 +417,7 @@ std::optional<std::int64_t> DBusDesktopBus::answerLocally(WindowHandle to, const
         handler = window->handler;
         handlerThreads_.insert(std::this_thread::get_id());
     }
-    struct LeaveHandler {
-        DBusDesktopBus& bus;
-        ~LeaveHandler() {
-            {
-                std::lock_guard lock(bus.mutex_);
-                bus.handlerThreads_.erase(bus.handlerThreads_.find(std::this_thread::get_id()));
-            }
-            bus.handlersDone_.notify_all();
-        }
-    } leave{*this};
-    return handler(copy);
+    return std::optional<std::int64_t>(runCounted([&] { return handler(copy); }));
 }
 
 QString DBusDesktopBus::windowOwner(WindowHandle window) {
@@ -384,13 +437,35 @@ QString DBusDesktopBus::windowOwner(WindowHandle window) {
     return owner;
 }
 
-void DBusDesktopBus::onNameOwnerChanged(const QString& name, const QString& newOwner) {
+void DBusDesktopBus::onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner) {
+    if (name.startsWith(QLatin1Char(':'))) {
+        // A program watched since it gave up a window name has left the bus.
+        if (!newOwner.isEmpty()) return;
+        nameWatcher_->removeWatchedService(name);
+        std::lock_guard lock(mutex_);
+        peers_.erase(name);
+        return;
+    }
     const auto window = dbus::windowOfServiceName(name);
     if (!window) return;
+    bool mayLeave = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++ownerChanges_;
+        if (owners_.size() >= kMaxCachedOwners && !owners_.contains(*window)) owners_.clear();
+        owners_[*window] = newOwner;
+        mayLeave = !oldOwner.isEmpty() && oldOwner != newOwner && oldOwner != ownUniqueName_ &&
+                   peers_.contains(oldOwner);
+    }
+    if (!mayLeave) return;
+    // A program gives up its window names when it withdraws a window, just before it leaves the bus,
+    // or after it left: its own name tells which. Watched first, so that a leave after the question
+    // is not missed; unique names are never reused, so one without an owner is gone for good.
+    nameWatcher_->addWatchedService(oldOwner);
+    if (daemon_.nameHasOwner(oldOwner) != false) return;
+    nameWatcher_->removeWatchedService(oldOwner);
     std::lock_guard lock(mutex_);
-    ++ownerChanges_;
-    if (owners_.size() >= kMaxCachedOwners && !owners_.contains(*window)) owners_.clear();
-    owners_[*window] = newOwner;
+    peers_.erase(oldOwner);
 }
 
 void DBusDesktopBus::awaitHandlersElsewhere() {

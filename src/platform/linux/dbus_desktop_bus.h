@@ -57,8 +57,10 @@ namespace kolm::platform::linux_backend {
 //
 // broadcast() sends a signal and returns at once: its time-out bounds nothing. Incoming input is
 // bounded (names, identities, kMaxCopyDataBytes) and malformed calls are refused with an error
-// reply or dropped. The table of PeerIds grows by one small entry for each program that ever sends
-// to this one.
+// reply or dropped. The table of PeerIds forgets a program that gave up a window name once the
+// daemon tells that its connection is gone, and holds at most kMaxPeers: when full, the programs
+// that own no known window are forgotten first (a program that sends again later gets a new
+// PeerId; PeerIds are never reused).
 //
 // Needs a QCoreApplication. publishWindow() and withdrawWindow() belong to the loop thread; the
 // other members may also be called from a copy-data handler.
@@ -83,6 +85,7 @@ public:
     void withdrawWindow(WindowHandle window) override;
     void setCopyDataHandler(WindowHandle window, CopyDataHandler handler) override;
     void admitFromOtherPrograms(WindowHandle window, MessageId id) override;
+    void watchArrivals(WindowHandle window, MessageId id, ArrivalWatcher watcher) override;
     WindowHandle findWindow(const WindowIdentity& identity) override;
     bool isWindow(WindowHandle window) override;
     bool broadcast(MessageId id, WParam wParam, LParam lParam, Milliseconds timeout) override;
@@ -91,6 +94,10 @@ public:
                                          std::span<const std::uint8_t> bytes, Milliseconds timeout) override;
     PeerId ownerOf(WindowHandle window) override;
 
+    // Programs in the table of PeerIds (this one included), for tests.
+    std::size_t knownPeers() const;
+    static constexpr std::size_t kMaxPeers = 4096;
+
 private:
     struct LocalWindow {
         WindowHandle handle = 0;
@@ -98,6 +105,8 @@ private:
         WindowIdentity identity;
         CopyDataHandler handler;
         std::set<MessageId> admittedFromOthers;  // unregistered ids other programs may post
+        MessageId watchedId = 0;
+        ArrivalWatcher watcher;
     };
 
     // The session bus without an address.
@@ -124,9 +133,16 @@ private:
     // cache, or asked of the daemon once and then kept.
     QString windowOwner(WindowHandle window);
     // The daemon's notice that `name` changed hands (bus thread).
-    void onNameOwnerChanged(const QString& name, const QString& newOwner);
-    // Returns once no copy-data handler runs on another thread.
+    void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+    // Returns once no copy-data handler or arrival watcher runs on another thread.
     void awaitHandlersElsewhere();
+    // Runs `work` (a handler or watcher) on this thread, which the caller entered in
+    // handlerThreads_ while it held mutex_, and takes the thread out again.
+    template <typename Work>
+    auto runCounted(Work&& work);
+    // The watcher of `window` for `message` from another program, entered in handlerThreads_ when
+    // there is one; empty otherwise. Callers hold mutex_.
+    ArrivalWatcher countedWatcher(const LocalWindow& window, const Message& message, const QString& sender);
 
     QString connectionName_;
     QDBusConnection connection_;
@@ -150,6 +166,9 @@ private:
 
     std::unique_ptr<QThread> busThread_;
     std::unique_ptr<DBusEndpoint> endpoint_;  // lives on busThread_, which also deletes it
+    // The daemon's notices about window names, and about the programs that gave one up; a child of
+    // endpoint_, used on busThread_ only.
+    QDBusServiceWatcher* nameWatcher_ = nullptr;
 };
 
 }  // namespace kolm::platform::linux_backend

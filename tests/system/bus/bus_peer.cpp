@@ -17,11 +17,14 @@
 //   copyback 0|1                         [copyback 0|1]           handler copies back before answering
 //   find CLASS TITLE                     [found HANDLE]          TITLE is the rest of the line
 //   iswindow HANDLE                      [iswindow 1|0]
+//   watch NAME                           [watching NAME]          the window watches NAME's arrivals
+//   peers                                [peers N]                programs in the bus's table of PeerIds
 //   exit CODE                            (the program ends with CODE)
 // Events:
 //   got NAME|#ID WPARAM LPARAM sentby=1|0            a message; sentby checks WPARAM as a handle
-//   copied FROM TAG TEXT sentby=1|0                  a data copy reached the handler; a text of
-//                                                    more than 64 bytes shows as "<N bytes>"
+//   copied FROM TAG TEXT sentby=1|0 [watched=N]      a data copy reached the handler; a text of
+//                                                    more than 64 bytes shows as "<N bytes>"; while
+//                                                    watching, how many arrivals were seen before it
 //   copiedback ANSWER|none                           the handler's own copy back to FROM
 
 #include <unistd.h>
@@ -127,7 +130,8 @@ private:
                                      : std::string(copy.bytes.begin(), copy.bytes.end());
         const bool trusted = bus_.sentBy(copy.sender, copy.from);
         reports_.push("copied " + std::to_string(copy.from) + " " + std::to_string(copy.tag) + " " + text +
-                      " sentby=" + (trusted ? "1" : "0"));
+                      " sentby=" + (trusted ? "1" : "0") +
+                      (watching_ ? " watched=" + std::to_string(watched_.load()) : std::string()));
         loop_.post(kReportWaiting);
         if (copyBack_) {
             const std::string back = "back";
@@ -224,6 +228,14 @@ private:
             WindowHandle window = 0;
             in >> window;
             say(std::string("iswindow ") + (bus_.isWindow(window) ? "1" : "0"));
+        } else if (command == "watch") {
+            std::string name;
+            in >> name;
+            watching_ = true;
+            bus_.watchArrivals(window_, idOf(name), [this](const Message&) { ++watched_; });
+            say("watching " + name);
+        } else if (command == "peers") {
+            say("peers " + std::to_string(bus_.knownPeers()));
         } else if (command == "exit") {
             int code = 0;
             in >> code;
@@ -260,6 +272,8 @@ private:
     std::atomic<std::int64_t> answer_{1};
     std::atomic<bool> copyBack_{false};
     std::atomic<bool> dieOnCopy_{false};
+    std::atomic<bool> watching_{false};
+    std::atomic<int> watched_{0};
 };
 
 }  // namespace

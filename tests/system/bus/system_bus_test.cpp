@@ -224,6 +224,61 @@ TEST_F(SystemBusTest, WindowsOfAProgramThatExitedOrWithdrewAreGone) {
     EXPECT_EQ(c.ask("iswindow " + text(wa), "iswindow"), "1");
 }
 
+TEST_F(SystemBusTest, AWatchedPostIsSeenBeforeTheCopyItsSenderSendsNext) {
+    PeerProcess& a = start();
+    PeerProcess& b = start();
+    a.ask("register KolmPing", "registered");
+    b.ask("register KolmPing", "registered");
+    const WindowHandle wa = publish(a, "A");
+    const WindowHandle wb = publish(b, "B");
+    a.ask("watch KolmPing", "watching");
+
+    // b's post and copy follow each other at once; a's loop reads the post much later.
+    EXPECT_EQ(b.ask("post " + text(wa) + " KolmPing " + text(wb) + " 0", "post"), "1");
+    EXPECT_EQ(b.ask("copy " + text(wa) + " 1 first", "copy"), "1");
+    EXPECT_EQ(a.waitFor("copied "), "copied " + text(wb) + " 1 first sentby=1 watched=1");
+    EXPECT_EQ(a.waitFor("got "), "got KolmPing " + text(wb) + " 0 sentby=1");
+    // The program's own posts and other ids are not watched.
+    a.ask("register KolmReply", "registered");
+    b.ask("register KolmReply", "registered");
+    EXPECT_EQ(b.ask("post " + text(wa) + " KolmReply " + text(wb) + " 0", "post"), "1");
+    EXPECT_EQ(a.ask("post " + text(wa) + " KolmPing " + text(wa) + " 0", "post"), "1");
+    EXPECT_EQ(b.ask("copy " + text(wa) + " 2 second", "copy"), "1");
+    EXPECT_EQ(a.waitFor("copied "), "copied " + text(wb) + " 2 second sentby=1 watched=1");
+}
+
+TEST_F(SystemBusTest, ProgramsThatLeftTheBusAreForgotten) {
+    PeerProcess& a = start();
+    a.ask("register KolmPing", "registered");
+    const WindowHandle wa = publish(a, "A");
+    ASSERT_NE(wa, 0u);
+    const auto before = a.ask("peers", "peers");
+    ASSERT_TRUE(before);
+
+    // Each program that talks to a takes a place in its table, and gives it back when it leaves.
+    for (int round = 0; round < 3; ++round) {
+        PeerProcess& b = start();
+        const WindowHandle wb = publish(b, "B" + std::to_string(round));
+        b.ask("register KolmPing", "registered");
+        EXPECT_EQ(b.ask("post " + text(wa) + " KolmPing " + text(wb) + " 0", "post"), "1");
+        EXPECT_TRUE(eventually([&] { return a.ask("peers", "peers") == std::to_string(std::stoul(*before) + 1); }))
+            << *before << " then " << a.ask("peers", "peers").value_or("?");
+        b.send("exit 0");
+        ASSERT_EQ(b.waitForExit(), 0);
+        EXPECT_TRUE(eventually([&] { return a.ask("peers", "peers") == *before; })) << a.ask("peers", "peers").value_or("?");
+    }
+
+    // A program that only withdraws its window stays known: it is still on the bus.
+    PeerProcess& c = start();
+    const WindowHandle wc = publish(c, "C");
+    c.ask("register KolmPing", "registered");
+    EXPECT_EQ(c.ask("post " + text(wa) + " KolmPing " + text(wc) + " 0", "post"), "1");
+    EXPECT_TRUE(eventually([&] { return a.ask("peers", "peers") == std::to_string(std::stoul(*before) + 1); }));
+    c.ask("withdraw", "withdrawn");
+    EXPECT_TRUE(eventually([&] { return a.ask("iswindow " + text(wc), "iswindow") == "0"; }));
+    EXPECT_EQ(a.ask("peers", "peers"), std::to_string(std::stoul(*before) + 1));
+}
+
 TEST_F(SystemBusTest, ACopyToAProgramThatDiesFailsAtOnceAndItsWindowIsGone) {
     // The copy waits up to 60 s, far beyond the test's wait for the answer: only a sender that
     // learns of the receiver's end from the bus answers in time.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Another program of the session forges messages to the running middleware, over a real session
 # bus: a change notice while a call rings (it never discovered the middleware), the window's own
-# creation, destruction and timer messages, and Skype's attach answers naming Skype's window or a
-# window that is not the forger's. The middleware ignores every one of them: the call keeps
+# creation, destruction and timer messages, Skype's attach answers naming Skype's window or a
+# window that is not the forger's, and Skype's notifications. The middleware ignores every one of them: the call keeps
 # ringing, the program keeps running and was created once, no timer fires, no attach answer is
 # taken. A second start's activate request, the one private message other programs may post, still
 # arrives. After each forgery a message of the forger that the middleware answers (a manager
@@ -105,6 +105,18 @@ done
 check "the middleware answers after the forged attach answers" sync_with_middleware
 check "only Skype's own attach answer was taken" \
   test "$(count "$home/middleware.log" "Skype answered the attach request")" -eq 1
+
+# Skype's notifications copied by a program that is not Skype, naming Skype's window or its own:
+# refused, yet answered 1 (0 would tell the sender that the middleware's end of the link is
+# broken), and never handled: a history change would be searched for.
+check "the missed call's history was searched" wait_for_line "$home/skype.log" "RECV +SEARCH CALLS"
+searches=$(count "$home/skype.log" "RECV +SEARCH CALLS")
+for from in "$skype_window" "$forger_window"; do forger "copy $middleware_window 0 CALLHISTORYCHANGED $from"; done
+two_copies() { for _ in $(seq 150); do [ "$(count "$home/forger.out" "^copy ")" -ge 2 ] && return 0; sleep 0.1; done; return 1; }
+check "the forged notices were answered" two_copies
+check "the forged notices were answered 1" test "$(grep -E "^copy " "$home/forger.out" | sort -u)" = "copy 1"
+check "the middleware answers after the forged notices" sync_with_middleware
+check "no forged notice was handled" test "$(count "$home/skype.log" "RECV +SEARCH CALLS")" -eq "$searches"
 
 # The window's own messages: timers (275) for reopening the handset (2096) and opening the manager
 # (1056), creation (1), destruction (2) and close (16). Each is checked at once: a destruction

@@ -3,8 +3,11 @@
 # Skype simulator and asks its initial questions; a friend calls, the virtual handset shows the
 # caller and rings; the caller gives up, and the call ends as missed: the ringing stops and the
 # settings file holds the call state and the call history the manager reads.
+# Further arguments go to skype-sim ("--greeting-delay 0": Skype's status lines follow its attach
+# answer at once, before the middleware has read the answer).
 set -uo pipefail
 middleware=$1 handset_sim=$2 skype_sim=$3 kolmctl=$4 template=$5
+skype_options=("${@:6}")
 
 home=$(mktemp -d)
 pids=()
@@ -45,7 +48,7 @@ exec 3>"$home/handset.in"
 # The handset is on the bus once it answers its first script line.
 echo "dump" >&3
 check "the virtual handset runs" wait_for_line "$home/handset.log" "DUMP model"
-"$skype_sim" --headless --transcript "$home/skype.log" <"$home/skype.in" >"$home/skype.out" 2>&1 &
+"$skype_sim" --headless --transcript "$home/skype.log" "${skype_options[@]}" <"$home/skype.in" >"$home/skype.out" 2>&1 &
 pids+=($!)
 exec 4>"$home/skype.in"
 echo "friend alice status=ONLINE Alice Smith" >&4
@@ -58,6 +61,12 @@ check "the middleware opens the handset" wait_for_line "$home/middleware.log" "h
 check "the middleware attaches and asks the initial questions in order" wait_for_line "$home/skype.log" "RECV +GET MUTE"
 check "the friend list was asked for" grep -qE "RECV +SEARCH FRIENDS" "$home/skype.log"
 check "the protocol came first" bash -c "grep -m1 -E 'RECV ' '$home/skype.log' | grep -qF 'PROTOCOL 10'"
+taken() {  # taken LINE: Skype sent LINE and the middleware took it (a copy answered 0 is "(no client)")
+  wait_for_line "$home/skype.log" "NOTIFY +$1" && ! grep -m1 -E "NOTIFY +$1" "$home/skype.log" | grep -qF "(no client)"
+}
+for line in "CONNSTATUS ONLINE" "CURRENTUSERHANDLE kolmuser" "USERSTATUS ONLINE"; do
+  check "Skype's status line \"$line\" after the attach was taken" taken "$line"
+done
 check "the signed-in user is mirrored" wait_for_setting CURRENTUSER LOGINNAME kolmuser
 check "the friend's name is mirrored" wait_for_setting DISPLAYNAME kolmuser_alice "Alice Smith"
 

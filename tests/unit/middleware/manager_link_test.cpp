@@ -74,6 +74,9 @@ public:
     void admitFromOtherPrograms(WindowHandle window, platform::MessageId id) override {
         inner_->admitFromOtherPrograms(window, id);
     }
+    void watchArrivals(WindowHandle window, platform::MessageId id, platform::ArrivalWatcher watcher) override {
+        inner_->watchArrivals(window, id, std::move(watcher));
+    }
     WindowHandle findWindow(const platform::WindowIdentity& identity) override { return inner_->findWindow(identity); }
     bool isWindow(WindowHandle window) override { return inner_->isWindow(window); }
     bool broadcast(platform::MessageId id, platform::WParam w, platform::LParam l, platform::Milliseconds t) override {

@@ -294,6 +294,64 @@ TEST_F(MiddlewareAppTest, CreationRunsTheHooksInOrderAndRegistersTheFiveMessages
     program.loop.send(platform::msg::kClose);
 }
 
+// A Skype on the bus that announces its API and answers every discovery with "attached" at once.
+struct AnnouncingSkype {
+    AnnouncingSkype(VirtualTime& time, InProcessBus& hub) : loop(time), bus(hub.connect()) {
+        window = bus->publishWindow(loop, {"tSkypeAPI", "Skype"}, false);
+        discoverId = bus->registerMessage("SkypeControlAPIDiscover");
+        attachId = bus->registerMessage("SkypeControlAPIAttach");
+        bus->setCopyDataHandler(window, [this](const platform::CopyData& copy) {
+            commands.emplace_back(copy.bytes.begin(), copy.bytes.end());
+            return 1;
+        });
+        loop.setWindowProc([this](const Message& message) -> std::int64_t {
+            if (message.id != discoverId) return 0;
+            ++discoveries;
+            bus->post(static_cast<platform::WindowHandle>(message.wParam), attachId, window, 0);
+            return 0;
+        });
+    }
+    // Skype started or its user logged in.
+    void announce() { bus->broadcast(attachId, window, 0x8001, platform::Milliseconds(60)); }
+
+    FakeEventLoop loop;
+    std::unique_ptr<platform::DesktopBus> bus;
+    platform::WindowHandle window = 0;
+    platform::MessageId discoverId = 0;
+    platform::MessageId attachId = 0;
+    int discoveries = 0;
+    std::vector<std::string> commands;
+};
+
+TEST_F(MiddlewareAppTest, WithNoSkypeTheProgramStaysAwayFromSkypeEvenWhenSkypeAnnouncesItself) {
+    const struct {
+        const char* what;
+        std::vector<std::string> words;
+        bool unaskedAttach;
+        bool talksToSkype;
+    } cases[] = {
+        {"without NOSKYPE", {}, false, true},
+        {"NOSKYPE", {"NOSKYPE"}, false, false},
+        {"NOSKYPE, Skype attaches unasked", {"NOSKYPE"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program program(time_, hub_);
+        auto app = makeApp(program, c.words);
+        ASSERT_FALSE(app->start().has_value());
+        // Skype starts after the program's first discovery.
+        AnnouncingSkype skype(time_, hub_);
+        skype.announce();
+        if (c.unaskedAttach) skype.bus->post(app->window()->handle(), skype.attachId, skype.window, 0);
+        time_.advance(std::chrono::seconds(10));
+
+        EXPECT_EQ(skype.discoveries > 0, c.talksToSkype) << skype.discoveries;
+        EXPECT_EQ(!skype.commands.empty(), c.talksToSkype) << skype.commands.size();
+        EXPECT_EQ(app->switchboard()->skype().attached(), c.talksToSkype);
+        app.reset();
+    }
+}
+
 TEST_F(MiddlewareAppTest, TheHandsetShowsTheStartUpScreenOnceItsControllerAnswers) {
     std::ofstream(folder_ / "_KolmSetup.dll") << "[LOGO]\r\nLINE1=Orvane Pavrin\r\nLINE2=Skype phone\r\n";
     Program program(time_, hub_);

@@ -240,6 +240,33 @@ TEST_F(InProcessBusTest, CopyDataReachesTheHandlerAndReturnsItsAnswer) {
     EXPECT_EQ(copies[0].bytes, text);
 }
 
+TEST_F(InProcessBusTest, AWatcherSeesTheWatchedIdFromOtherProgramsAsItArrives) {
+    const MessageId ping = a_.bus->registerMessage("Ping");
+    a_.bus->registerMessage("Other");
+    const MessageId pingOfB = b_.bus->registerMessage("Ping");
+    const MessageId otherOfB = b_.bus->registerMessage("Other");
+    const WindowHandle windowA = a_.publish("a");
+    const WindowHandle windowB = b_.publish("b");
+    std::vector<Message> watched;
+    a_.bus->watchArrivals(windowA, ping, [&](const Message& message) { watched.push_back(message); });
+    b_.bus->watchArrivals(windowA, ping, [&](const Message&) { ADD_FAILURE() << "not b's window"; });
+
+    ASSERT_TRUE(b_.bus->post(windowA, pingOfB, windowB, 7));
+    // Seen at once, before the window's loop ran.
+    ASSERT_THAT(fieldsOf(watched), ElementsAre(Fields{ping, windowB, 7, b_.peerId()}));
+    EXPECT_THAT(a_.received, IsEmpty());
+    ASSERT_TRUE(b_.bus->broadcast(pingOfB, windowB, 8, kTimeout));
+    ASSERT_TRUE(b_.bus->post(windowA, otherOfB, windowB, 9));
+    ASSERT_TRUE(a_.bus->post(windowA, ping, windowA, 10)) << "the program's own post";
+    EXPECT_EQ(watched.size(), 2u);
+    time_.runPending();
+    EXPECT_EQ(a_.received.size(), 4u) << "watched messages reach the loop too";
+
+    a_.bus->watchArrivals(windowA, ping, nullptr);
+    ASSERT_TRUE(b_.bus->post(windowA, pingOfB, windowB, 11));
+    EXPECT_EQ(watched.size(), 2u);
+}
+
 TEST_F(InProcessBusTest, SentByTrustsOnlyHandlesOfTheRealSender) {
     Program third(time_, hub_);
     const WindowHandle windowA = a_.publish("a");

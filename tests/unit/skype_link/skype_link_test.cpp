@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,14 @@ struct ScriptedSkype {
             return answer;
         });
     }
-    void say(WindowHandle to, std::string text) {
+    std::optional<std::int64_t> say(WindowHandle to, std::string text) {
         text.push_back('\0');
-        bus->copyData(window, to, 0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
-                      platform::Milliseconds(1000));
+        return bus->copyData(window, to, 0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                             platform::Milliseconds(1000));
+    }
+    // Skype's answer to a discovery, posted as Skype does.
+    void answerAttach(WindowHandle to, std::int64_t status) {
+        bus->post(to, bus->registerMessage("SkypeControlAPIAttach"), window, status);
     }
 
     FakeEventLoop loop;
@@ -93,6 +99,19 @@ protected:
     std::vector<Message> bystanderMessages_;
     RecordingWindows windows_;
     std::unique_ptr<SkypeLink> link_;
+
+    // The window's part: attach answers go to the link, each notification message takes one text.
+    std::vector<std::string>& handNotificationsOver() {
+        loop_.setWindowProc([this](const Message& message) {
+            if (message.id == attachId_) link_->onAttachMessage(message);
+            if (message.id == wm::kSkypeNotification) {
+                if (auto text = link_->takeNotification()) handed_.push_back(*text);
+            }
+            return 0;
+        });
+        return handed_;
+    }
+    std::vector<std::string> handed_;
 
     void SetUpBystander() {
         bystanderLoop_.setWindowProc([this](const Message& message) {
@@ -208,40 +227,124 @@ TEST_F(SkypeLinkTest, ASkypeThatExitedIsNoLongerAttachedAndGetsNothing) {
     EXPECT_TRUE(skype_.received.empty());
 }
 
-TEST_F(SkypeLinkTest, NoSkypeSuppressesEveryCommandEvenWhenAttached) {
+TEST_F(SkypeLinkTest, NoSkypeKeepsAwayFromSkypeEntirely) {
+    SetUpBystander();
     start({.linkEnabled = true, .commandsSuppressed = true, .dontPopUpSkype = false});
-    attach();
+    const auto& handed = handNotificationsOver();
+    // Skype's answers, even unasked, attach nothing and start no discovery.
+    for (const std::int64_t status : {0, 0x8001}) {
+        EXPECT_EQ(link_->onAttachMessage(attachAnswer(status, skype_.window, skypePeer())), std::nullopt) << status;
+    }
+    skype_.answerAttach(own_, 0);
+    EXPECT_EQ(skype_.say(own_, "USERSTATUS ONLINE"), 1);
+    link_->discover();
     link_->sendSkypeCommand("GET MUTE");
     link_->bringSkypeToFront();
+    time_.runPending();
+    EXPECT_FALSE(link_->attached());
+    EXPECT_EQ(windows_.apiWindow, 0u);
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(discoveries(), 0);
     EXPECT_TRUE(skype_.received.empty());
+}
 
+TEST_F(SkypeLinkTest, WithTheLinkSwitchOffNothingIsDiscoveredOrSent) {
+    SetUpBystander();
     start({.linkEnabled = false, .commandsSuppressed = false, .dontPopUpSkype = false});
+    link_->discover();
     attach();
     link_->sendSkypeCommand("GET MUTE");
+    time_.runPending();
+    EXPECT_EQ(discoveries(), 0);
     EXPECT_TRUE(skype_.received.empty());
 }
 
 TEST_F(SkypeLinkTest, NotificationsAreQueuedInOrderOnlyFromTheAttachedSkypeWindow) {
-    skype_.say(own_, "USERSTATUS ONLINE");  // not attached yet
-    attach();
-    skype_.say(own_, "CALL 5 STATUS RINGING");
-    skype_.say(own_, "MUTE OFF");
-    // A program that names Skype's window but is not its owner.
+    const auto& handed = handNotificationsOver();
     const std::string forged("CALL 6 STATUS RINGING");
-    const auto result = bystander_->copyData(skype_.window, own_, 0,
-                                             {reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size()},
-                                             platform::Milliseconds(1000));
-    EXPECT_EQ(result, 0);
+    const auto copyFrom = [&](platform::DesktopBus& bus, WindowHandle named) {
+        return bus.copyData(named, own_, 0, {reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size()},
+                            platform::Milliseconds(1000));
+    };
+    // Refused, but answered 1: 0 would tell the sender that this program is gone.
+    EXPECT_EQ(skype_.say(own_, "USERSTATUS ONLINE"), 1) << "not attached yet";
+    attach();
+    EXPECT_EQ(skype_.say(own_, "CALL 5 STATUS RINGING"), 1);
+    EXPECT_EQ(copyFrom(*bystander_, skype_.window), 1) << "a program naming Skype's window";
+    EXPECT_EQ(copyFrom(*bystander_, bystanderWindow_), 1) << "another program's own window";
+    EXPECT_EQ(skype_.say(own_, "MUTE OFF"), 1);
 
-    std::vector<std::string> handed;
-    loop_.setWindowProc([&](const Message& message) {
-        if (message.id == wm::kSkypeNotification) {
-            if (auto text = link_->takeNotification()) handed.push_back(*text);
-        }
-        return 0;
-    });
     time_.runPending();
     EXPECT_EQ(handed, (std::vector<std::string>{"CALL 5 STATUS RINGING", "MUTE OFF"}));
+}
+
+TEST_F(SkypeLinkTest, SkypesFirstLinesRightAfterItsAttachAnswerAreKeptInOrder) {
+    // Skype talks at once after its answer, before the window has read the answer: the lines are
+    // kept only when the answer came from Skype itself and said "attached".
+    const std::vector<std::string> first = {"CONNSTATUS ONLINE", "CURRENTUSERHANDLE kolmuser", "USERSTATUS ONLINE"};
+    const struct {
+        const char* what;
+        bool fromSkype;
+        std::int64_t status;
+        bool kept;
+    } cases[] = {
+        {"attached", true, 0, true},
+        {"pending authorisation", true, 1, false},
+        {"API available", true, 0x8001, false},
+        {"another program naming Skype's window", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({});
+        handed_.clear();
+        const auto& handed = handNotificationsOver();
+        if (c.fromSkype) {
+            skype_.answerAttach(own_, c.status);
+        } else {
+            bystander_->post(own_, bystander_->registerMessage("SkypeControlAPIAttach"), skype_.window, c.status);
+        }
+        for (const auto& line : first) EXPECT_EQ(skype_.say(own_, line), 1) << line;
+        time_.runPending();
+        EXPECT_EQ(link_->attached(), c.kept);
+        EXPECT_EQ(handed, c.kept ? first : std::vector<std::string>{});
+        // Once attached, later lines follow the first ones.
+        if (c.kept) {
+            skype_.say(own_, "MUTE OFF");
+            time_.runPending();
+            EXPECT_EQ(handed.back(), "MUTE OFF");
+        }
+    }
+}
+
+TEST_F(SkypeLinkTest, TheQueueIsBoundedInBytesAndTheTraceSaysWhatWasDropped) {
+    std::ostringstream out;
+    const shared::Trace trace("middleware", true, out);
+    link_->setTrace(trace);
+    attach();
+    // Each text is as long as a data copy can carry (with its terminating zero).
+    const std::size_t longest = platform::kMaxCopyDataBytes - 1;
+    const std::size_t fitting = SkypeLink::kMaxQueuedNotificationBytes / longest;
+    ASSERT_GE(fitting, 2u);
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < fitting; ++i) {
+        kept.emplace_back(longest, static_cast<char>('a' + i));
+        ASSERT_EQ(skype_.say(own_, kept.back()), 1);
+    }
+    // Over the bound: refused whole (answered 1), not cut and not put out of order.
+    EXPECT_EQ(skype_.say(own_, "MUTE OFF"), 1);
+    EXPECT_EQ(skype_.say(own_, std::string(longest, 'z')), 1);
+    EXPECT_EQ(out.str(), "");
+
+    const auto& handed = handNotificationsOver();
+    time_.runPending();
+    EXPECT_EQ(handed, kept);
+    EXPECT_NE(out.str().find("dropped 2 of Skype's notifications"), std::string::npos) << out.str();
+
+    // Room again once the window took the texts.
+    EXPECT_EQ(skype_.say(own_, "MUTE ON"), 1);
+    time_.runPending();
+    ASSERT_EQ(handed.size(), kept.size() + 1);
+    EXPECT_EQ(handed.back(), "MUTE ON");
 }
 
 TEST_F(SkypeLinkTest, BringingSkypeToFrontSendsFocusAndWaitsHalfASecond) {

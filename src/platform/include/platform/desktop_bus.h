@@ -105,6 +105,12 @@ struct CopyData {
 // running (unless the call came from inside it) and is not called again.
 using CopyDataHandler = std::function<std::int64_t(const CopyData&)>;
 
+// Sees a message from another program as it arrives, on the thread that received it, before the
+// window's loop handles it and before anything that program sends later is received (a data copy
+// that follows a post, say). Like a copy-data handler it must only look and take note; the message
+// reaches the window's loop as usual.
+using ArrivalWatcher = std::function<void(const Message&)>;
+
 // Window messages between programs of the user's session.
 class DesktopBus {
 public:
@@ -128,6 +134,13 @@ public:
     // this, such ids reach the window from its own program only (admitsPost()). Registered ids,
     // ids that may not travel and other programs' windows are ignored. Ends with the window.
     virtual void admitFromOtherPrograms(WindowHandle window, MessageId id) = 0;
+
+    // Lets `watcher` see every post or broadcast of the registered id `id` that reaches `window`, a
+    // window of this program, from another program (ArrivalWatcher). One watcher per window; an
+    // empty one ends the watching, as does the window's end. Once this or withdrawWindow() returns,
+    // the previous watcher no longer runs (unless the call came from inside it) and is not called
+    // again.
+    virtual void watchArrivals(WindowHandle window, MessageId id, ArrivalWatcher watcher) = 0;
 
     // The published window with exactly this identity, or 0.
     virtual WindowHandle findWindow(const WindowIdentity& identity) = 0;

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     io.scriptErrors = PrintError;
     io.scriptFinished = [&loop](int exitCode) { loop.quit(exitCode); };
     io.closeRequested = [&loop] { loop.quit(EXIT_SUCCESS); };
-    SkypeSimulator simulator(loop, bus, {options.handle, options.attachResult}, std::move(io));
+    SkypeSimulator simulator(loop, bus, {options.handle, options.attachResult, options.greetingDelay}, std::move(io));
 
     ControlEndpoint endpoint(simulator, [&loop] { loop.quit(EXIT_SUCCESS); });
     control = &endpoint;

@@ -9,6 +9,7 @@ namespace kolm::sim::skype {
 namespace {
 constexpr std::size_t kMaxPathLength = 4096;
 constexpr std::size_t kMaxHandleLength = 64;
+constexpr std::int64_t kLongestGreetingDelayMs = 10000;
 
 bool IsSkypeName(const std::string& name) {
     if (name.empty() || name.size() > kMaxHandleLength) return false;
@@ -30,6 +31,12 @@ std::string SetValue(SimOptions& options, const std::string& name, const std::st
         const auto result = ParseInteger(value, 0, 3);
         if (!result) return "--attach-result takes 0 (success), 1 (pending), 2 (refused) or 3 (not available)";
         options.attachResult = static_cast<AttachResult>(*result);
+        return {};
+    }
+    if (name == "--greeting-delay") {
+        const auto delay = ParseInteger(value, 0, kLongestGreetingDelayMs);
+        if (!delay) return "--greeting-delay takes milliseconds, 0 to " + std::to_string(kLongestGreetingDelayMs);
+        options.greetingDelay = std::chrono::milliseconds(*delay);
         return {};
     }
     if (!IsSkypeName(value)) return "--handle takes a Skype name (a letter, then letters, digits, . - _)";
@@ -56,7 +63,8 @@ ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             (name == "--headless" ? options.headless : options.help) = true;
             continue;
         }
-        if (name != "--script" && name != "--transcript" && name != "--attach-result" && name != "--handle") {
+        if (name != "--script" && name != "--transcript" && name != "--attach-result" && name != "--handle" &&
+            name != "--greeting-delay") {
             return {std::nullopt, "unknown option " + name};
         }
         if (!value) {
@@ -78,6 +86,8 @@ Usage: skype-sim [options]
   --attach-result N     answer discoveries with 0 success (default), 1 pending, 2 refused,
                         3 not available
   --handle NAME         the signed-in Skype name; default kolmuser
+  --greeting-delay MS   a new client gets the status lines MS after the attach answer
+                        (0 to 10000, default 200; 0 sends them right behind it)
   --help                this text
   /shutdown             end the skype-sim that runs on this bus (as Skype's own option does)
 

@@ -23,7 +23,7 @@ SkypeSimulator::SkypeSimulator(platform::EventLoop& loop, platform::DesktopBus& 
               [this](OutputKind kind, const std::string& line) { sendLine(kind, line); }, settings.handle),
       transport_(loop, bus,
                  {[this](const std::string& text) { onCommand(text); },
-                  [this](platform::WindowHandle) { loop_.setTimer(kGreetingTimer, kGreetingDelay); },
+                  [this](platform::WindowHandle) { loop_.setTimer(kGreetingTimer, greetingDelay_); },
                   [this](const std::string& note) { transcript_.record(Kind::Note, note); },
                   [this](const platform::Message& message) { onOtherMessage(message); }}),
       script_(loop, {[this](const ScriptCommand& command) { return perform(command); },
@@ -36,7 +36,8 @@ SkypeSimulator::SkypeSimulator(platform::EventLoop& loop, platform::DesktopBus& 
                          if (errors) errors(problem);
                      },
                      std::move(io.scriptFinished)}),
-      closeRequested_(std::move(io.closeRequested)) {
+      closeRequested_(std::move(io.closeRequested)),
+      greetingDelay_(settings.greetingDelay) {
     transport_.setAttachResult(settings.attachResult);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct SimOptions {
     std::string transcriptFile;  // empty: standard output
     AttachResult attachResult = AttachResult::Success;
     std::string handle = "kolmuser";
+    // How long after the attach answer a new client gets Skype's status lines.
+    std::chrono::milliseconds greetingDelay{200};
     bool help = false;
     // "/shutdown", as Skype takes it: the running skype-sim of this bus ends, this one starts none.
     bool shutdown = false;

@@ -23,9 +23,15 @@ namespace kolm::sim::skype {
 // answers discoveries with "not available" until the next log-in, which announces the API again.
 class SkypeSimulator {
 public:
+    // The status lines a new client gets come this long after the attach answer by default: the
+    // answer is a posted message, and a client may take Skype's texts only once it has read it.
+    static constexpr platform::Milliseconds kGreetingDelay{200};
+    static constexpr std::uint32_t kGreetingTimer = 0x5A10;
+
     struct Settings {
         std::string handle = "kolmuser";
         AttachResult attachResult = AttachResult::Success;
+        platform::Milliseconds greetingDelay = kGreetingDelay;
     };
     struct Io {
         Transcript::Sink transcript;                                // formatted lines
@@ -53,11 +59,6 @@ public:
     ScriptRunner& script() { return script_; }
     const Transcript& transcript() const { return transcript_; }
 
-    // The status lines a new client gets come this long after the attach answer: the answer is a
-    // posted message, and the client takes Skype's texts only once it has read it.
-    static constexpr platform::Milliseconds kGreetingDelay{200};
-    static constexpr std::uint32_t kGreetingTimer = 0x5A10;
-
 private:
     std::string perform(const ScriptCommand& command);
     void onCommand(const std::string& text);
@@ -70,6 +71,7 @@ private:
     ApiTransport transport_;
     ScriptRunner script_;
     std::function<void()> closeRequested_;
+    platform::Milliseconds greetingDelay_;
 };
 
 }  // namespace kolm::sim::skype

@@ -1,0 +1,41 @@
+// The skype-sim command line.
+#include "sim/skype/sim_options.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace kolm::sim::skype {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(SimOptionsTest, TheGreetingDelayIsMillisecondsWithinItsRange) {
+    EXPECT_EQ(ParseSimOptions({}).options->greetingDelay, milliseconds(200));
+    const struct {
+        std::vector<std::string> arguments;
+        bool accepted;
+        milliseconds delay;
+    } cases[] = {
+        {{"--greeting-delay", "0"}, true, milliseconds(0)},
+        {{"--greeting-delay=10000"}, true, milliseconds(10000)},
+        {{"--greeting-delay", "10001"}, false, {}},
+        {{"--greeting-delay", "-1"}, false, {}},
+        {{"--greeting-delay", "soon"}, false, {}},
+        {{"--greeting-delay"}, false, {}},
+    };
+    for (const auto& c : cases) {
+        const ParsedSimOptions parsed = ParseSimOptions(c.arguments);
+        ASSERT_EQ(parsed.options.has_value(), c.accepted) << c.arguments.back();
+        if (c.accepted) {
+            EXPECT_EQ(parsed.options->greetingDelay, c.delay) << c.arguments.back();
+        } else {
+            EXPECT_NE(parsed.error.find("--greeting-delay"), std::string::npos) << parsed.error;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kolm::sim::skype
