@@ -130,9 +130,22 @@ bool ManagerLink::sentByClient(platform::PeerId sender) {
                        [&](platform::WindowHandle client) { return bus_.sentBy(sender, client); });
 }
 
+bool ManagerLink::clientIsGone(platform::WindowHandle window) {
+    return window != 0 && std::find(clients_.begin(), clients_.end(), window) != clients_.end() &&
+           !bus_.isWindow(window);
+}
+
 void ManagerLink::onChanging(const platform::Message& message) {
     const auto code = shared::ChangeCodeFromWParam(message.wParam);
     if (!code) return;
+    // A client that says goodbye and ends at once may have left the bus before this is read, so
+    // that its program can no longer be told apart; a client window that is gone may be dropped on
+    // anyone's word.
+    if (*code == ChangeCode::kClientClosing && clientIsGone(static_cast<platform::WindowHandle>(message.lParam))) {
+        removeClient(static_cast<platform::WindowHandle>(message.lParam));
+        trace_.line("manager link: window " + std::to_string(message.lParam) + " left");
+        return;
+    }
     // A notice names no window of its sender: it counts when its program owns an attached client.
     if (!sentByClient(message.sender)) {
         trace_.line("manager link: notice " + std::to_string(message.wParam) +

@@ -121,6 +121,7 @@ private:
 
     void removeClient(platform::WindowHandle window);
     bool sentByClient(platform::PeerId sender);
+    bool clientIsGone(platform::WindowHandle window);
     bool startManager(const ManagerLaunchFacts& facts);
 
     platform::DesktopBus& bus_;

@@ -257,6 +257,17 @@ TEST_F(ManagerLinkTest, ClosingClientIsRemovedOnlyByItsOwnProgram) {
     EXPECT_EQ(link_.managerWindow(), 0u);
 }
 
+TEST_F(ManagerLinkTest, AGoodbyeReadAfterItsProgramLeftTheBusStillRemovesTheClient) {
+    auto manager = std::make_unique<Client>(time_, hub_, "manager");
+    discover(*manager, shared::kManagerClientKind);
+    manager->bus->post(endpoint_.window, manager->changing, static_cast<platform::WParam>(ChangeCode::kClientClosing),
+                       static_cast<platform::LParam>(manager->window));
+    manager.reset();  // the manager ends before the middleware reads its goodbye
+    time_.runPending();
+    EXPECT_TRUE(link_.clients().empty());
+    EXPECT_EQ(link_.managerWindow(), 0u);
+}
+
 TEST_F(ManagerLinkTest, NoticesAreTakenOnlyFromAProgramThatOwnsAClient) {
     Client manager(time_, hub_, "manager");
     discover(manager, shared::kManagerClientKind);
