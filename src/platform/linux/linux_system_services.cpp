@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -24,6 +26,8 @@ namespace kolm::platform::linux_backend {
 namespace {
 
 constexpr const char* kDesktopOpener = "xdg-open";
+// How long the opener may take to say it found no application before it counts as successful.
+constexpr std::chrono::milliseconds kOpenerVerdictWait{1000};
 constexpr std::size_t kComputerNameBuffer = 260;
 constexpr std::size_t kMaxLocaleName = 64;
 constexpr int kFirstInheritedDescriptorToClose = 3;
@@ -95,6 +99,19 @@ void WaitForExit(pid_t child) {
     }
 }
 
+// The child's exit status when it ends within `bound` (reaped then), else nothing (still running).
+std::optional<int> ExitStatusWithin(pid_t child, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void ReapInBackground(pid_t child) {
     try {
         std::thread([child] { WaitForExit(child); }).detach();
@@ -135,6 +152,10 @@ bool LinuxSystemServices::openWithDesktop(std::string_view target, const std::fi
     if (target.size() > kMaxCommandLineLength || target.find('\0') != std::string_view::npos) return false;
     const std::optional<pid_t> child = Spawn({kDesktopOpener, std::string(target)}, workingFolder);
     if (!child) return false;
+    // The opener hands the target to an application and ends; when it finds none it ends at once
+    // with a failure, which the user must hear of. One that is still busy after a moment counts as
+    // having found its application.
+    if (const std::optional<int> status = ExitStatusWithin(*child, kOpenerVerdictWait)) return *status == 0;
     ReapInBackground(*child);
     return true;
 }

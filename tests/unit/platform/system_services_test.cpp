@@ -201,6 +201,23 @@ TEST_F(OpenWithDesktopTest, RefusesWhatCannotBeOpened) {
     }
 }
 
+TEST_F(OpenWithDesktopTest, AnOpenerThatFindsNoApplicationIsAFailureOneStillBusyIsNot) {
+    const ScopedPath path(PathStartingWith(bin_));
+    const struct {
+        const char* opener;
+        bool opened;
+    } cases[] = {
+        {"#!/bin/sh\nexit 3\n", false},  // xdg-open: no tool for the target
+        {"#!/bin/sh\nexit 4\n", false},  // xdg-open: the action failed
+        {"#!/bin/sh\nexit 0\n", true},
+        {"#!/bin/sh\nsleep 3\nexit 4\n", true},  // the application took over
+    };
+    for (const auto& c : cases) {
+        WriteFile(bin_ / "xdg-open", c.opener, fs::perms::owner_all);
+        EXPECT_EQ(services_.openWithDesktop("https://example.org/", workingFolder_), c.opened) << c.opener;
+    }
+}
+
 TEST_F(OpenWithDesktopTest, FailsWithoutAnOpener) {
     const ScopedPath path(workingFolder_.string());
     EXPECT_FALSE(services_.openWithDesktop("file.txt", workingFolder_));

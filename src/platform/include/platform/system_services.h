@@ -18,7 +18,8 @@ public:
     // started counts as success whatever its exit status.
     virtual bool runProgram(std::string_view commandLine, bool wait) = 0;
 
-    // Opens a document, folder or address with the desktop's opener. False when it cannot start.
+    // Opens a document, folder or address with the desktop's opener. False when it cannot start or
+    // says at once (within a second) that it found no application for the target.
     virtual bool openWithDesktop(std::string_view target, const std::filesystem::path& workingFolder) = 0;
 
     // Asks the session manager to restart the computer. False when it refuses or cannot be reached.
