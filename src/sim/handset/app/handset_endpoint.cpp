@@ -55,9 +55,8 @@ ushort HandsetEndpoint::Describe(ushort& productId, QString& product, uint& inpu
 }
 
 QString HandsetEndpoint::AudioDevices(QString& recording) {
-    // The handset has no sound devices of its own yet.
-    recording.clear();
-    return {};
+    recording = QString::fromStdString(identity_.audioSource);
+    return QString::fromStdString(identity_.audioSink);
 }
 
 bool HandsetEndpoint::Write(const QByteArray& report) {

@@ -16,6 +16,9 @@ struct UsbIdentity {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::string product;
+    // The handset's sound devices on the sound server (sink and source names); empty: none.
+    std::string audioSink;
+    std::string audioSource;
 };
 
 // The virtual handset as a plugged-in USB device: the object behind net.kolm.VirtualHid1 (whose

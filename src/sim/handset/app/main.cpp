@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
     std::ostream& scriptOutput = transcript != nullptr ? *transcript : std::cout;
     const auto writeLine = [](std::ostream& stream, const std::string& line) { stream << line << std::endl; };
 
-    HandsetEndpoint endpoint(*handset, {options.vendorId, options.productId, options.product},
+    HandsetEndpoint endpoint(*handset,
+                             {options.vendorId, options.productId, options.product, options.audioSink,
+                              options.audioSource},
                              !options.startUnplugged);
     if (transcript != nullptr) {
         QObject::connect(&endpoint, &HandsetEndpoint::transcriptLine,

@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -61,6 +62,18 @@ std::string SetProduct(SimOptions& options, const std::string& value) {
     return {};
 }
 
+Setter DeviceNameSetter(std::string SimOptions::*field, std::string name) {
+    return [field, name](SimOptions& options, const std::string& value) -> std::string {
+        const bool printable = std::all_of(value.begin(), value.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) > ' ' && c != 0x7F; });
+        if (value.empty() || value.size() > kMaxProductLength || !printable) {
+            return name + " takes a sound device name (1 to 126 characters, no blanks)";
+        }
+        options.*field = value;
+        return {};
+    };
+}
+
 std::string SetReportLength(SimOptions& options, const std::string& value) {
     const auto length = ParseBoundedNumber(value, 5, 6);
     if (!length) return "--report-length takes 5 or 6";
@@ -102,6 +115,8 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--transcript", PathSetter(&SimOptions::transcriptFile, "--transcript")},
         {"--screenshot", PathSetter(&SimOptions::screenshotFile, "--screenshot")},
         {"--expect-wait", SetExpectWait},
+        {"--audio-sink", DeviceNameSetter(&SimOptions::audioSink, "--audio-sink")},
+        {"--audio-source", DeviceNameSetter(&SimOptions::audioSource, "--audio-source")},
     };
     return options;
 }
@@ -173,6 +188,8 @@ Running:
   --script FILE         run this script
   --transcript FILE     write the transcript to FILE
   --expect-wait MS      how long expect-display and expect-led wait; default 5000
+  --audio-sink NAME     the handset's speaker: a sink of the sound server (PulseAudio name)
+  --audio-source NAME   the handset's microphone: a source of the sound server
   --screenshot FILE     render the window to a PNG file and end (after the script, if any)
   --help                this text
 

@@ -17,6 +17,9 @@ struct SimOptions {
     std::uint16_t vendorId = 0x1209;
     std::uint16_t productId = 0x4B4D;
     std::string product = "Orvane Pavrin USB Phone";
+    // Its sound devices on the sound server, as the middleware's audio look-up reports them.
+    std::string audioSink;
+    std::string audioSource;
 
     bool headless = false;
     std::string scriptFile;      // empty: stdin in headless mode, no script otherwise
