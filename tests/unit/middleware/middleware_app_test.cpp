@@ -14,6 +14,8 @@
 #include "core/main_dispatch.h"
 #include "device/driver_properties.h"
 #include "core/window_messages.h"
+#include "fake/fake_audio_devices.h"
+#include "fake/fake_audio_streams.h"
 #include "fake/fake_event_loop.h"
 #include "fake/fake_handset_driver.h"
 #include "fake/fake_hid_backend.h"
@@ -38,7 +40,7 @@ using platform::fake::VirtualTime;
 
 // One simulated program of the session: its own loop, bus connection and system services.
 struct Program {
-    explicit Program(VirtualTime& time, InProcessBus& hub) : loop(time), bus(hub.connect()) {}
+    explicit Program(VirtualTime& time, InProcessBus& hub) : loop(time), bus(hub.connect()), streams(time, sound) {}
     FakeEventLoop loop;
     std::unique_ptr<platform::DesktopBus> bus;
     RecordingSystemServices system;
@@ -47,6 +49,9 @@ struct Program {
     platform::fake::FakeUsbLookup usb;
     platform::fake::FakeHandsetDriver driver;
     RealTimeDeviceWaits waits;
+    // No sound devices.
+    platform::fake::FakeAudioDevices sound;
+    platform::fake::FakeAudioStreams streams;
     FakeTray tray;
     FakeTrayDialogs dialogs;
     platform::fake::NoSkypeWindows skypeWindows;
@@ -72,6 +77,7 @@ protected:
                                                                   *program.settings,
                                                                   {{program.hid, program.usb, program.driver,
                                                                     program.waits},
+                                                                   {program.sound, program.sound, program.streams},
                                                                    program.tray, program.dialogs, program.skypeWindows,
                                                                    folder_ / "skype-profiles", folder_ / "middleware"}},
                                                ParseCommandLine(words), "/home/user", program.out,
