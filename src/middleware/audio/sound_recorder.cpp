@@ -22,8 +22,10 @@ std::optional<CaptureTiming> CaptureTimingFor(const shared::WavFormat& format) {
     CaptureTiming timing;
     timing.notifyBytes = notify;
     timing.bufferBytes = kBlocksPerBuffer * notify;
+    // The stream counts in whole milliseconds, to the nearest.
     const auto millis = [&](std::uint64_t bytes) {
-        return platform::Milliseconds(std::max<std::uint64_t>(1, bytes * 1000 / format.avgBytesPerSec));
+        const std::uint64_t perSecond = format.avgBytesPerSec;
+        return platform::Milliseconds(std::max<std::uint64_t>(1, (bytes * 1000 + perSecond / 2) / perSecond));
     };
     timing.period = millis(timing.notifyBytes);
     timing.buffer = millis(timing.bufferBytes);
