@@ -1,7 +1,5 @@
 #include "audio_test_support.h"
 
-#include <fstream>
-
 namespace kolm::middleware::test {
 
 using platform::AudioDirection;
@@ -32,6 +30,7 @@ AudioDesk::AudioDesk() {
             mixerNotices.push_back(message);
             if (audio_) audio_->onMixerChange(message);
         }
+        if (message.id == kStreamNotice) streamNotices.push_back(message);
         if (message.id == kStreamNotice && deliverStreamNotices && audio_) audio_->onStreamNotice(message);
         return 0;
     });

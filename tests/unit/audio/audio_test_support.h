@@ -59,6 +59,7 @@ protected:
     bool headphoneSet = false;
     RecordingSkype skype;
     std::vector<platform::Message> mixerNotices;
+    std::vector<platform::Message> streamNotices;
     // Off: stream notices are not handed on (as if the loop had not come to them yet).
     bool deliverStreamNotices = true;
 

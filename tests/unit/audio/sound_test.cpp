@@ -101,6 +101,23 @@ TEST_F(SoundPlayerTest, RefusesQuietlyWhatItCannotPlayAndFallsBackToTheDefaultSi
     EXPECT_EQ(sound.device(AudioDirection::kPlayback, "HDMI")->played, (std::vector<std::int16_t>{-32768, 0, 32512, -16384}));
 }
 
+TEST_F(SoundPlayerTest, ALateNoticeOfAStoppedStreamLeavesTheNextOneAlone) {
+    const auto file = writeWav("short.wav", WavFormat::pcm(1, 8000, 16), Bytes(Ramp(800)));
+    attach();
+    SoundPlayer& player = audio().player();
+    ASSERT_TRUE(player.prepare(file));
+    deliverStreamNotices = false;
+    ASSERT_TRUE(player.play(/*loop=*/false));
+    time.advance(Milliseconds(500));  // played and ended, but the loop has not told the player
+    const std::vector<platform::Message> late = streamNotices;
+    ASSERT_FALSE(late.empty());
+    EXPECT_EQ(late.back().wParam, static_cast<platform::WParam>(platform::StreamEvent::kEnded));
+    player.stop();
+    ASSERT_TRUE(player.play(/*loop=*/true));
+    for (const platform::Message& notice : late) EXPECT_TRUE(audio().onStreamNotice(notice));
+    EXPECT_TRUE(player.isPlaying());
+}
+
 TEST_F(SoundPlayerTest, TonesLoopFromTheInstallationFolderAndStopByTheirFlag) {
     writeWav(std::string(ToneFileName(LoopingTone::kCallWaiting)), WavFormat::pcm(1, 8000, 16), Bytes(Ramp(800)));
     attach();
