@@ -605,3 +605,51 @@ TEST_F(MiddlewareAppTest, TheVendorsModelKeepsTheComputerAwakeWhileThePhoneIsUsa
 }
 
 }  // namespace kolm::middleware
+
+namespace kolm::middleware {
+namespace {
+
+// The program's audio part on the handset's sound devices: the attach sets their levels and
+// watches them, and the window hands the part its stream notices, the server's return and the
+// speaker key of SCAN_2X2 keypads.
+TEST_F(MiddlewareAppTest, TheWindowDrivesTheHandsetsSoundDevices) {
+    using platform::AudioDirection;
+    Program program(time_, hub_);
+    const auto handset = plugVirtualHandset(program);
+    ASSERT_NE(handset, nullptr);
+    program.usb.setAudioDeviceNames(platform::fake::FakeUsbLookup::AudioDevice(0x1209, 0x4B4D).idText,
+                                    {"Kolm Phone", "Kolm Phone Mic"});
+    program.sound.addDevice(AudioDirection::kPlayback, platform::fake::FakeSoundDevice::named("Kolm Phone"));
+    program.sound.addDevice(AudioDirection::kCapture, platform::fake::FakeSoundDevice::named("Kolm Phone Mic", 1));
+    program.sound.changeVolumeOutside(AudioDirection::kCapture, "Kolm Phone Mic", {1000});
+
+    auto app = makeApp(program, {"NOSKYPE"});
+    ASSERT_FALSE(app->start().has_value());
+    EXPECT_EQ(program.sound.device(AudioDirection::kCapture, "Kolm Phone Mic")->volume,
+              (std::vector<std::uint16_t>{65535}));
+    EXPECT_EQ(program.sound.watchCount(), 1u);
+
+    // The ring sound is fed as it plays: a second of it is a second of samples.
+    app->switchboard()->audio().playRingSound("");
+    time_.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(program.sound.device(AudioDirection::kPlayback, "Kolm Phone")->played.size(), 2u * 44100u);
+    app->switchboard()->audio().stopRingSound();
+
+    program.sound.changeVolumeOutside(AudioDirection::kCapture, "Kolm Phone Mic", {1000});
+    program.sound.restartServer(AudioDirection::kCapture, "Kolm Phone Mic");
+    time_.runPending();
+    EXPECT_EQ(program.sound.device(AudioDirection::kCapture, "Kolm Phone Mic")->volume,
+              (std::vector<std::uint16_t>{65535}));
+
+    program.sound.changeMuteOutside(AudioDirection::kPlayback, "Kolm Phone", true);
+    program.loop.post(wm::kScan2x2Special);
+    time_.runPending();
+    EXPECT_FALSE(program.sound.device(AudioDirection::kPlayback, "Kolm Phone")->muted);
+
+    program.loop.post(platform::msg::kClose);
+    EXPECT_EQ(program.loop.run(), 0);
+    EXPECT_EQ(program.sound.watchCount(), 0u);
+}
+
+}  // namespace
+}  // namespace kolm::middleware
