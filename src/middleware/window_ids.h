@@ -49,6 +49,10 @@ constexpr platform::MessageId kMixerControlChange = 977;
 constexpr platform::MessageId kMessageFull = 2833;
 constexpr platform::MessageId kLineMenuDigit = 3097;
 constexpr platform::MessageId kLineMenuRecorded = 5124;
+
+// A notice of the sound player's or the recorder's stream (wParam a StreamEvent, lParam the
+// stream's tag).
+constexpr platform::MessageId kSoundStream = 5125;
 }  // namespace wm
 
 // Timers the main dispatch owns.
@@ -104,7 +108,7 @@ inline constexpr std::array kWindowMessageIds{
     wm::kStatusBits,       wm::kMcuInformation, wm::kMcuMessage,        wm::kMcuRequest,
     wm::kMcuDigit,         wm::kSkypeNotification, wm::kSkypeAttached,  wm::kActivate,
     wm::kMixerLineChange,  wm::kMixerControlChange, wm::kMessageFull,   wm::kLineMenuDigit,
-    wm::kLineMenuRecorded,
+    wm::kLineMenuRecorded, wm::kSoundStream,
 };
 inline constexpr std::array kWindowTimerIds{
     main_timer::kSkypeAttachRetry, main_timer::kSkypeLaunch,     main_timer::kOpenManager,

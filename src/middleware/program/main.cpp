@@ -9,6 +9,7 @@
 #include "linux/dbus_desktop_bus.h"
 #include "linux/dbus_skype_automation.h"
 #include "linux/linux_system_services.h"
+#include "linux/no_sound_server.h"
 #include "linux/null_handset_driver.h"
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     backend::NullHandsetDriver driver;
     kolm::middleware::RealTimeDeviceWaits deviceWaits;
 
+    // No sound yet: the PulseAudio mixer and streams take this place.
+    backend::NoSoundServer sound;
+
     kolm::middleware::QtTray tray;
     kolm::middleware::QtTrayDialogs dialogs(settings, KOLM_VERSION);
     // Skype's windows are those its program publishes next to its API window on the bus.
@@ -72,7 +76,8 @@ int main(int argc, char** argv) {
 
     kolm::middleware::MiddlewareApp app(
         {loop, bus, system, settings,
-         {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits, handsetBackends->monitor.get()}, tray,
+         {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits, handsetBackends->monitor.get()},
+         {sound, sound, sound}, tray,
           dialogs, skypeWindows,
           kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
           kolm::platform::RunningProgramFolder() / "middleware"}},

@@ -12,6 +12,9 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       window_(window),
       platform_(std::move(platform)),
       handset_(context.loop, platform_.handset, context.settings, context.trace),
+      audio_(context.loop, platform_.audio, {wm::kMixerLineChange, wm::kSoundStream},
+             {context.settings, handset_.config(),
+              [this] { return handset_.device().productKind() == HandsetDevice::kProductKindHeadphoneSet; }, skype_}),
       systemActions_(context.loop, context.system, context.settings,
                      {platform_.programFile, context.settings.installFolder()}, context.trace),
       phone_(tray_, handset_, context.settings, window, skype_, answeringMachine_, systemActions_),
@@ -104,10 +107,19 @@ std::int64_t Switchboard::handle(const platform::Message& message) {
                                 std::to_string(static_cast<std::int64_t>(*status)));
             dispatch_.onSkypeAttachStatus(*status);
         }
+    } else if (message.id == wm::kSoundStream) {
+        audio_.onStreamNotice(message);
+    } else if (message.id == wm::kScan2x2Special) {
+        audio_.speakerMuteOff();
     } else if (skype_.handle(message)) {
         // A notification from Skype, or the queries after an attach.
-    } else if (!dispatch_.handle(message) && message.id == platform::msg::kTimer) {
-        skype_.onTimer(static_cast<std::uint32_t>(message.wParam));
+    } else {
+        // The dispatch shows the mute a mixer change brings; a restarted sound server gets the
+        // handset's levels again first.
+        if (message.id == wm::kMixerLineChange) audio_.onMixerChange(message);
+        if (!dispatch_.handle(message) && message.id == platform::msg::kTimer) {
+            skype_.onTimer(static_cast<std::uint32_t>(message.wParam));
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "audio/handset_audio.h"
 #include "core/handset_stack.h"
 #include "core/main_dispatch.h"
 #include "core/main_window.h"
@@ -21,6 +22,8 @@ namespace kolm::middleware {
 // What the switchboard reaches besides the program's context and window.
 struct SwitchboardPlatform {
     HandsetBackendSet handset;
+    // The sound server: the mixer, the device list and the streams of the handset's sound.
+    AudioBackends audio;
     Tray& tray;
     TrayDialogs& dialogs;
     platform::SkypeAutomation& skypeWindows;
@@ -54,6 +57,7 @@ public:
     ManagerLink& managerLink() { return managerLink_; }
     TrayController& tray() { return tray_; }
     SkypeSession& skype() { return skype_; }
+    HandsetAudio& audio() { return audio_; }
 
 private:
     std::int64_t handle(const platform::Message& message);
@@ -65,7 +69,7 @@ private:
 
     HandsetStack handset_;
     QuietAnsweringMachine answeringMachine_;
-    QuietAudio audio_;
+    HandsetAudio audio_;
     QuietPlugins plugins_;
     SystemActions systemActions_;
     StatusRefresh phone_;

@@ -43,7 +43,10 @@ FakeSoundDevice* FakeAudioDevices::device(AudioDirection side, std::string_view 
 
 FakeSoundDevice* FakeAudioDevices::deviceOrDefault(AudioDirection side, std::string_view name) {
     if (!name.empty()) return device(side, name);
-    if (!defaults_[Index(side)].empty()) return device(side, defaults_[Index(side)]);
+    // A default that went away gives way to the first device, as a sound server does.
+    if (!defaults_[Index(side)].empty()) {
+        if (FakeSoundDevice* set = device(side, defaults_[Index(side)])) return set;
+    }
     auto& list = devices_[Index(side)];
     return list.empty() ? nullptr : &list.front();
 }
@@ -112,6 +115,25 @@ AudioResult<std::uint64_t> FakeAudioDevices::watch(AudioDirection side, std::str
 }
 
 void FakeAudioDevices::unwatch(std::uint64_t watchId) { watches_.erase(watchId); }
+
+AudioResult<std::string> FakeAudioDevices::defaultDevice(AudioDirection side) {
+    if (!reachable_) return {AudioStatus::kFailed, {}};
+    const FakeSoundDevice* found = deviceOrDefault(side, {});
+    if (found == nullptr) return {AudioStatus::kNoDevice, {}};
+    return {AudioStatus::kOk, found->name};
+}
+
+AudioStatus FakeAudioDevices::setDefaultDevice(AudioDirection side, std::string_view name) {
+    if (!reachable_) return AudioStatus::kFailed;
+    if (device(side, name) == nullptr) return AudioStatus::kNoDevice;
+    log(side, name, "default");
+    defaults_[Index(side)] = std::string(name);
+    return AudioStatus::kOk;
+}
+
+void FakeAudioDevices::restartServer(AudioDirection side, std::string_view name) {
+    if (const FakeSoundDevice* found = device(side, name)) notify(CardOf(*found), side, MixerChange::kServerBack);
+}
 
 void FakeAudioDevices::setOutputDevices(std::vector<std::string> names) {
     replaceDevices(AudioDirection::kPlayback, std::move(names));

@@ -51,6 +51,10 @@ public:
     AudioResult<std::uint64_t> watch(AudioDirection side, std::string_view device, EventLoop& loop,
                                      MessageId message) override;
     void unwatch(std::uint64_t watchId) override;
+    // The default is the device set last, else the first of the side. A set is logged as
+    // "playback Kolm Phone default".
+    AudioResult<std::string> defaultDevice(AudioDirection side) override;
+    AudioStatus setDefaultDevice(AudioDirection side, std::string_view device) override;
 
     // ---- set-up and outside events ----
 
@@ -62,8 +66,8 @@ public:
     void removeDevice(AudioDirection side, std::string_view name);
     // Gives a card a switch (the card of a device is its `card`, or its name).
     void addCardSwitch(std::string_view card, CardSwitch which, bool on);
-    // The device an empty name opens; the first of the side when none is set.
-    void setDefaultDevice(AudioDirection side, std::string name) { defaults_[Index(side)] = std::move(name); }
+    // The sound server restarted: every watch of `device`'s card is told kServerBack.
+    void restartServer(AudioDirection side, std::string_view device);
     // When false, every mixer call answers kFailed and the lists are empty (no sound server).
     void setReachable(bool reachable) { reachable_ = reachable; }
 

@@ -14,6 +14,8 @@
 #include "core/main_dispatch.h"
 #include "device/driver_properties.h"
 #include "core/window_messages.h"
+#include "fake/fake_audio_devices.h"
+#include "fake/fake_audio_streams.h"
 #include "fake/fake_event_loop.h"
 #include "fake/fake_handset_driver.h"
 #include "fake/fake_hid_backend.h"
@@ -38,7 +40,7 @@ using platform::fake::VirtualTime;
 
 // One simulated program of the session: its own loop, bus connection and system services.
 struct Program {
-    explicit Program(VirtualTime& time, InProcessBus& hub) : loop(time), bus(hub.connect()) {}
+    explicit Program(VirtualTime& time, InProcessBus& hub) : loop(time), bus(hub.connect()), streams(time, sound) {}
     FakeEventLoop loop;
     std::unique_ptr<platform::DesktopBus> bus;
     RecordingSystemServices system;
@@ -47,6 +49,9 @@ struct Program {
     platform::fake::FakeUsbLookup usb;
     platform::fake::FakeHandsetDriver driver;
     RealTimeDeviceWaits waits;
+    // No sound devices.
+    platform::fake::FakeAudioDevices sound;
+    platform::fake::FakeAudioStreams streams;
     FakeTray tray;
     FakeTrayDialogs dialogs;
     platform::fake::NoSkypeWindows skypeWindows;
@@ -72,6 +77,7 @@ protected:
                                                                   *program.settings,
                                                                   {{program.hid, program.usb, program.driver,
                                                                     program.waits},
+                                                                   {program.sound, program.sound, program.streams},
                                                                    program.tray, program.dialogs, program.skypeWindows,
                                                                    folder_ / "skype-profiles", folder_ / "middleware"}},
                                                ParseCommandLine(words), "/home/user", program.out,
@@ -656,4 +662,52 @@ TEST_F(MiddlewareAppTest, TheVendorsModelKeepsTheComputerAwakeWhileThePhoneIsUsa
     EXPECT_FALSE(program.system.keepAwakeHeld());
 }
 
+}  // namespace kolm::middleware
+
+namespace kolm::middleware {
+namespace {
+
+// The program's audio part on the handset's sound devices: the attach sets their levels and
+// watches them, and the window hands the part its stream notices, the server's return and the
+// speaker key of SCAN_2X2 keypads.
+TEST_F(MiddlewareAppTest, TheWindowDrivesTheHandsetsSoundDevices) {
+    using platform::AudioDirection;
+    Program program(time_, hub_);
+    const auto handset = plugVirtualHandset(program);
+    ASSERT_NE(handset, nullptr);
+    program.usb.setAudioDeviceNames(platform::fake::FakeUsbLookup::AudioDevice(0x1209, 0x4B4D).idText,
+                                    {"Kolm Phone", "Kolm Phone Mic"});
+    program.sound.addDevice(AudioDirection::kPlayback, platform::fake::FakeSoundDevice::named("Kolm Phone"));
+    program.sound.addDevice(AudioDirection::kCapture, platform::fake::FakeSoundDevice::named("Kolm Phone Mic", 1));
+    program.sound.changeVolumeOutside(AudioDirection::kCapture, "Kolm Phone Mic", {1000});
+
+    auto app = makeApp(program, {"NOSKYPE"});
+    ASSERT_FALSE(app->start().has_value());
+    EXPECT_EQ(program.sound.device(AudioDirection::kCapture, "Kolm Phone Mic")->volume,
+              (std::vector<std::uint16_t>{65535}));
+    EXPECT_EQ(program.sound.watchCount(), 1u);
+
+    // The ring sound is fed as it plays: a second of it is a second of samples.
+    app->switchboard()->audio().playRingSound("");
+    time_.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(program.sound.device(AudioDirection::kPlayback, "Kolm Phone")->played.size(), 2u * 44100u);
+    app->switchboard()->audio().stopRingSound();
+
+    program.sound.changeVolumeOutside(AudioDirection::kCapture, "Kolm Phone Mic", {1000});
+    program.sound.restartServer(AudioDirection::kCapture, "Kolm Phone Mic");
+    time_.runPending();
+    EXPECT_EQ(program.sound.device(AudioDirection::kCapture, "Kolm Phone Mic")->volume,
+              (std::vector<std::uint16_t>{65535}));
+
+    program.sound.changeMuteOutside(AudioDirection::kPlayback, "Kolm Phone", true);
+    program.loop.post(wm::kScan2x2Special);
+    time_.runPending();
+    EXPECT_FALSE(program.sound.device(AudioDirection::kPlayback, "Kolm Phone")->muted);
+
+    program.loop.post(platform::msg::kClose);
+    EXPECT_EQ(program.loop.run(), 0);
+    EXPECT_EQ(program.sound.watchCount(), 0u);
+}
+
+}  // namespace
 }  // namespace kolm::middleware

@@ -129,6 +129,29 @@ TEST_F(FakeAudioTest, ChangesOfTheWatchedCardArePostedToTheLoop) {
     EXPECT_TRUE(received.empty());
 }
 
+TEST_F(FakeAudioTest, DefaultDevicesAreSetByNameAndARestartIsToldToTheWatches) {
+    EXPECT_EQ(devices.defaultDevice(AudioDirection::kPlayback).value, kHandset);  // the first one
+    EXPECT_EQ(devices.setDefaultDevice(AudioDirection::kPlayback, "Speakers"), AudioStatus::kOk);
+    EXPECT_EQ(devices.setDefaultDevice(AudioDirection::kPlayback, "Nowhere"), AudioStatus::kNoDevice);
+    EXPECT_EQ(devices.setDefaultDevice(AudioDirection::kCapture, "Speakers"), AudioStatus::kNoDevice);
+    EXPECT_EQ(devices.defaultDevice(AudioDirection::kPlayback).value, "Speakers");
+    EXPECT_EQ(devices.deviceOrDefault(AudioDirection::kPlayback, "")->name, "Speakers");
+    EXPECT_EQ(devices.mixerLog().back(), "playback Speakers default");
+    // A default that goes away gives way to the first device.
+    devices.removeDevice(AudioDirection::kPlayback, "Speakers");
+    EXPECT_EQ(devices.defaultDevice(AudioDirection::kPlayback).value, kHandset);
+
+    ASSERT_TRUE(devices.watch(AudioDirection::kCapture, kHandset, loop, kMixerNotice).ok());
+    devices.restartServer(AudioDirection::kCapture, kHandset);
+    time.runPending();
+    EXPECT_EQ(notices(kMixerNotice),
+              (std::vector<std::pair<WParam, LParam>>{{0, static_cast<LParam>(MixerChange::kServerBack)}}));
+
+    devices.setReachable(false);
+    EXPECT_EQ(devices.defaultDevice(AudioDirection::kPlayback).status, AudioStatus::kFailed);
+    EXPECT_EQ(devices.setDefaultDevice(AudioDirection::kPlayback, kHandset), AudioStatus::kFailed);
+}
+
 // ---- streams ----
 
 TEST_F(FakeAudioTest, PlaybackConsumesAtItsRateAsVirtualTimePasses) {

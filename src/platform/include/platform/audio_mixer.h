@@ -42,8 +42,9 @@ enum class CardSwitch : std::uint8_t {
     kAutomaticGain,      // automatic gain control / microphone boost (capture side)
 };
 
-// What a change notice reports in its lParam.
-enum class MixerChange : std::uint8_t { kVolume = 1, kMute = 2, kSwitch = 3 };
+// What a change notice reports in its lParam. kServerBack: the sound server came back after a
+// restart (or the connection to it was made again); the levels set before may be gone.
+enum class MixerChange : std::uint8_t { kVolume = 1, kMute = 2, kSwitch = 3, kServerBack = 4 };
 
 // The mixer controls of sound devices, addressed by the device names of AudioDeviceList (an output
 // device is a playback sink, an input device a capture source). Loop thread only.
@@ -71,6 +72,11 @@ public:
     virtual AudioResult<std::uint64_t> watch(AudioDirection side, std::string_view device, EventLoop& loop,
                                              MessageId message) = 0;
     virtual void unwatch(std::uint64_t watchId) = 0;
+
+    // The system's default device of a side (what an empty device name opens), by its name.
+    virtual AudioResult<std::string> defaultDevice(AudioDirection side) = 0;
+    // Makes `device` the system's default device of that side; kNoDevice for an unknown name.
+    virtual AudioStatus setDefaultDevice(AudioDirection side, std::string_view device) = 0;
 };
 
 }  // namespace kolm::platform
