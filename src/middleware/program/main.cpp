@@ -9,8 +9,8 @@
 #include "linux/dbus_desktop_bus.h"
 #include "linux/dbus_skype_automation.h"
 #include "linux/linux_system_services.h"
-#include "linux/no_sound_server.h"
 #include "linux/null_handset_driver.h"
+#include "linux/pulse_sound_server.h"
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
 #include "platform/program_location.h"
@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
     backend::NullHandsetDriver driver;
     kolm::middleware::RealTimeDeviceWaits deviceWaits;
 
-    // No sound yet: the PulseAudio mixer and streams take this place.
-    backend::NoSoundServer sound;
+    // The desktop's sound server (PulseAudio, or PipeWire's PulseAudio service); one that is not
+    // running yet is reached when it starts.
+    backend::PulseSoundServer sound;
 
     kolm::middleware::QtTray tray;
     kolm::middleware::QtTrayDialogs dialogs(settings, KOLM_VERSION);
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     kolm::middleware::MiddlewareApp app(
         {loop, bus, system, settings,
          {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits, handsetBackends->monitor.get()},
-         {sound, sound, sound}, tray,
+         {sound.mixer(), sound.devices(), sound.streams()}, tray,
           dialogs, skypeWindows,
           kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
           kolm::platform::RunningProgramFolder() / "middleware"}},
