@@ -4,69 +4,22 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <numbers>
 #include <thread>
 
 #include "linux/pulse_sound_server.h"
+#include "mailbox.h"
 #include "private_sound_server.h"
 
 namespace kolm::platform::linux_backend {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Mailbox;
 using testing::PrivateSoundServer;
 
 constexpr MessageId kChange = 0x500;
 constexpr MessageId kStream = 0x501;
-
-// A loop that only keeps what is posted to it, for any thread, and lets the test wait for it.
-class Mailbox final : public EventLoop {
-public:
-    void setWindowProc(WindowProc) override {}
-    bool post(const Message& message) override {
-        const std::lock_guard lock(mutex_);
-        messages_.push_back(message);
-        arrived_.notify_all();
-        return true;
-    }
-    std::int64_t send(const Message&) override { return 0; }
-    void setTimer(std::uint32_t, Milliseconds) override {}
-    void killTimer(std::uint32_t) override {}
-    bool timerActive(std::uint32_t) const override { return false; }
-    void wait(Milliseconds) override {}
-    LoopTime now() const override { return {}; }
-    std::int64_t unixTime() const override { return 0; }
-    int run() override { return 0; }
-    void quit(int) override {}
-
-    // Waits for a message with these values and takes it (and the ones before it) out.
-    bool take(MessageId id, WParam wParam, LParam lParam, std::chrono::milliseconds within = 5s) {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, within, [&] {
-            for (auto it = messages_.begin(); it != messages_.end(); ++it) {
-                if (it->id == id && it->wParam == wParam && it->lParam == lParam) {
-                    messages_.erase(messages_.begin(), it + 1);
-                    return true;
-                }
-            }
-            return false;
-        });
-    }
-    std::vector<Message> takeAll() {
-        const std::lock_guard lock(mutex_);
-        std::vector<Message> all(messages_.begin(), messages_.end());
-        messages_.clear();
-        return all;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<Message> messages_;
-};
 
 const std::vector<std::string> kModules{
     "module-null-sink sink_name=handset_speaker sink_properties=device.description=Handset-Speaker",
