@@ -16,8 +16,9 @@ function(kolm_system_test)
     set(T_TIMEOUT 120)
   endif()
   add_test(NAME ${T_NAME} COMMAND dbus-run-session -- ${T_COMMAND})
+  # No test reaches the machine's own sound server: those that need one start their own.
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS system
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PULSE_SERVER=unix:/nonexistent/kolm-tests-start-their-own")
 endfunction()
 
 # kolm_folder_library(NAME name SOURCE_DIR dir INCLUDE_DIRS ... LIBS ...): a static library of every
