@@ -25,8 +25,8 @@ bool Refused(const StreamRequest& request) {
 // What both kinds of stream share: the server's stream, its state and how it tells its caller.
 class PulseStream {
 public:
-    PulseStream(PulseConnection& connection, const StreamRequest& request)
-        : connection_(connection), request_(request) {}
+    PulseStream(PulseConnection& connection, const StreamRequest& request, bool monitorOfSink = false)
+        : connection_(connection), request_(request), monitorOfSink_(monitorOfSink) {}
     PulseStream(const PulseStream&) = delete;
     PulseStream& operator=(const PulseStream&) = delete;
 
@@ -36,8 +36,9 @@ public:
     AudioStatus open(AudioDirection side, pa_stream_request_cb_t ready, Connect connect) {
         if (connection_.context() == nullptr) return AudioStatus::kFailed;
         std::string device;
-        if (!request_.device.empty()) {
-            auto found = FindPulseDevice(connection_, side, request_.device);
+        if (!request_.device.empty() || monitorOfSink_) {
+            auto found = monitorOfSink_ ? FindPulseMonitor(connection_, request_.device)
+                                        : FindPulseDevice(connection_, side, request_.device);
             if (!found.ok()) return found.status;
             device = std::move(found.value.name);
         }
@@ -101,6 +102,8 @@ protected:
 
     PulseConnection& connection_;
     StreamRequest request_;
+    // The request names a sink whose monitor is recorded.
+    bool monitorOfSink_;
     pa_stream* stream_ = nullptr;
     bool failed_ = false;
     bool progressTold_ = false;
@@ -194,8 +197,8 @@ private:
 
 class PulseCapture final : public CaptureStream, public PulseStream {
 public:
-    PulseCapture(PulseConnection& connection, const StreamRequest& request)
-        : PulseStream(connection, request),
+    PulseCapture(PulseConnection& connection, const StreamRequest& request, bool monitorOfSink = false)
+        : PulseStream(connection, request, monitorOfSink),
           capacity_(BytesFor(request.format, request.buffer) / sizeof(std::int16_t)),
           ring_(capacity_) {}
 
@@ -270,10 +273,11 @@ private:
     std::uint64_t dropped_ = 0;
 };
 
-template <typename Stream, typename Contract>
-AudioResult<std::unique_ptr<Contract>> Open(PulseConnection& connection, const StreamRequest& request) {
+template <typename Stream, typename Contract, typename... Extra>
+AudioResult<std::unique_ptr<Contract>> Open(PulseConnection& connection, const StreamRequest& request,
+                                            Extra... extra) {
     if (Refused(request)) return {AudioStatus::kRefused, nullptr};
-    auto stream = std::make_unique<Stream>(connection, request);
+    auto stream = std::make_unique<Stream>(connection, request, extra...);
     AudioStatus status;
     {
         const PulseConnection::Lock lock(connection);
@@ -291,6 +295,10 @@ AudioResult<std::unique_ptr<PlaybackStream>> PulseAudioStreams::openPlayback(con
 
 AudioResult<std::unique_ptr<CaptureStream>> PulseAudioStreams::openCapture(const StreamRequest& request) {
     return Open<PulseCapture, CaptureStream>(connection_, request);
+}
+
+AudioResult<std::unique_ptr<CaptureStream>> PulseAudioStreams::openMonitorCapture(const StreamRequest& request) {
+    return Open<PulseCapture, CaptureStream>(connection_, request, true);
 }
 
 }  // namespace kolm::platform::linux_backend

@@ -15,6 +15,10 @@ public:
 
     AudioResult<std::unique_ptr<PlaybackStream>> openPlayback(const StreamRequest& request) override;
     AudioResult<std::unique_ptr<CaptureStream>> openCapture(const StreamRequest& request) override;
+    // Records what the sink named by `request.device` plays, from its monitor source: for the tools
+    // that listen to a speaker (the virtual handset, tests). Not part of AudioStreams, whose device
+    // names never include a monitor; kNoDevice when there is no such sink.
+    AudioResult<std::unique_ptr<CaptureStream>> openMonitorCapture(const StreamRequest& request);
 
 private:
     PulseConnection& connection_;

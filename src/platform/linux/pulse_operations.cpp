@@ -26,7 +26,11 @@ PulseDeviceState StateOf(const Info& info, bool monitor) {
 }
 
 PulseDeviceState StateOfInfo(const pa_sink_info& info) { return StateOf(info, false); }
-PulseDeviceState StateOfInfo(const pa_source_info& info) { return StateOf(info, info.monitor_of_sink != PA_INVALID_INDEX); }
+PulseDeviceState StateOfInfo(const pa_source_info& info) {
+    PulseDeviceState state = StateOf(info, info.monitor_of_sink != PA_INVALID_INDEX);
+    state.monitorOf = info.monitor_of_sink;
+    return state;
+}
 
 // A list as its callbacks build it up.
 struct Collection {
@@ -148,6 +152,18 @@ AudioResult<PulseDeviceState> FindPulseDevice(const PulseConnection& connection,
     }
     if (found == devices->end()) return {AudioStatus::kNoDevice, {}};
     return {AudioStatus::kOk, std::move(*found)};
+}
+
+AudioResult<PulseDeviceState> FindPulseMonitor(const PulseConnection& connection, std::string_view sink) {
+    const auto found = FindPulseDevice(connection, AudioDirection::kPlayback, sink);
+    if (!found.ok()) return {found.status, {}};
+    auto sources = ListPulseDevices(connection, AudioDirection::kCapture);
+    if (!sources) return {AudioStatus::kFailed, {}};
+    const auto monitor = std::find_if(sources->begin(), sources->end(), [&](const PulseDeviceState& state) {
+        return state.monitor && state.monitorOf == found.value.index;
+    });
+    if (monitor == sources->end()) return {AudioStatus::kNoDevice, {}};
+    return {AudioStatus::kOk, std::move(*monitor)};
 }
 
 bool RunPulseOperation(const PulseConnection& connection,

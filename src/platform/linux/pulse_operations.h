@@ -21,6 +21,7 @@ struct PulseDeviceState {
     std::vector<pa_volume_t> volumes;  // one per channel
     bool muted = false;
     bool monitor = false;  // a source that records what a sink plays
+    std::uint32_t monitorOf = PA_INVALID_INDEX;  // that sink's index
 
     // A device of the same card, or the same device when it belongs to none.
     bool sameCard(const PulseDeviceState& other) const {
@@ -42,6 +43,9 @@ std::optional<std::vector<PulseDeviceState>> ListPulseDevices(const PulseConnect
 // kNoDevice when there is none, kFailed when the server is gone or did not answer.
 AudioResult<PulseDeviceState> FindPulseDevice(const PulseConnection& connection, AudioDirection side,
                                               std::string_view device);
+// The monitor source of the sink whose server name, else whose description, is `sink`: what that
+// sink plays. Apart from FindPulseDevice, so that the programs' own look-ups never offer a monitor.
+AudioResult<PulseDeviceState> FindPulseMonitor(const PulseConnection& connection, std::string_view sink);
 // Starts an operation on the context with a success callback and waits for its answer; false when
 // the server refused it, did not answer or is gone.
 bool RunPulseOperation(const PulseConnection& connection,

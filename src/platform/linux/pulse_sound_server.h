@@ -18,7 +18,8 @@ public:
 
     AudioDeviceList& devices() { return devices_; }
     AudioMixer& mixer() { return mixer_; }
-    AudioStreams& streams() { return streams_; }
+    // The Pulse streams themselves, for the monitor recording beyond AudioStreams.
+    PulseAudioStreams& streams() { return streams_; }
 
 private:
     PulseAudioDevices devices_;

@@ -170,6 +170,57 @@ TEST_F(PulseAudioTest, AToneWrittenToASinkIsHeardByItsMicrophoneAndTheEndIsTold)
     EXPECT_EQ(capture.value->droppedFrames(), 0u);
 }
 
+TEST_F(PulseAudioTest, AMonitorRecordsWhatItsSinkPlaysAndStaysOutOfTheCaptureDevices) {
+    awaitConnection();
+    const PcmFormat mono{16000, 1};
+    PulseAudioStreams& streams = sound->streams();
+    EXPECT_EQ(streams.openCapture({"handset_speaker.monitor", mono, &mailbox, kStream, 1, 500ms, 50ms}).status,
+              AudioStatus::kNoDevice);
+    EXPECT_EQ(streams.openMonitorCapture({"no_such_sink", mono, &mailbox, kStream, 1, 500ms, 50ms}).status,
+              AudioStatus::kNoDevice);
+    EXPECT_EQ(streams.openMonitorCapture({"handset_microphone", mono, &mailbox, kStream, 1, 500ms, 50ms}).status,
+              AudioStatus::kNoDevice)
+        << "a source has no monitor";
+    // The sink by its description; what desk_speakers plays is not heard.
+    const auto monitor = streams.openMonitorCapture({"Handset-Speaker", mono, &mailbox, kStream, 2, 2000ms, 50ms});
+    ASSERT_TRUE(monitor.ok());
+    const auto speaker = streams.openPlayback({"handset_speaker", mono, &mailbox, kStream, 1, 500ms, 50ms});
+    const auto desk = streams.openPlayback({"desk_speakers", mono, &mailbox, kStream, 3, 500ms, 50ms});
+    ASSERT_TRUE(speaker.ok() && desk.ok());
+
+    const auto toneOf = [](double frequency) {
+        std::vector<std::int16_t> tone(16000);
+        for (std::size_t i = 0; i < tone.size(); ++i) {
+            tone[i] = static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / 16000));
+        }
+        return tone;
+    };
+    const std::vector<std::int16_t> tone = toneOf(700), other = toneOf(2000);
+    std::size_t written = 0, writtenOther = 0;
+    std::vector<std::int16_t> heard;
+    std::vector<std::int16_t> chunk(1600);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (written < tone.size() && std::chrono::steady_clock::now() < deadline) {
+        written += speaker.value->write(std::span(tone).subspan(written));
+        writtenOther += desk.value->write(std::span(other).subspan(std::min(writtenOther, other.size())));
+        heard.insert(heard.end(), chunk.begin(), chunk.begin() + static_cast<long>(monitor.value->read(chunk)));
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(written, tone.size());
+    speaker.value->finish();
+    EXPECT_TRUE(mailbox.take(kStream, static_cast<WParam>(StreamEvent::kEnded), 1));
+    std::this_thread::sleep_for(200ms);
+    for (std::size_t got; (got = monitor.value->read(chunk)) > 0;) heard.insert(heard.end(), chunk.begin(), chunk.begin() + static_cast<long>(got));
+
+    std::vector<std::int16_t> loud;
+    for (const std::int16_t sample : heard) {
+        if (!loud.empty() || std::abs(sample) > 3000) loud.push_back(sample);
+    }
+    ASSERT_GT(loud.size(), 8000u);
+    loud.resize(8000);
+    EXPECT_NEAR(Frequency(loud, 16000), 700, 15);
+}
+
 TEST_F(PulseAudioTest, RequestsTheServerCannotServeAreRefused) {
     awaitConnection();
     AudioStreams& streams = sound->streams();

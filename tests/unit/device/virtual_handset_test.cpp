@@ -509,6 +509,14 @@ TEST(HandsetScript, ParsesEveryCommand) {
     const ScriptCommand led = parse("expect-led 0x30 0x10");
     EXPECT_EQ(led.mask, 0x30);
     EXPECT_EQ(led.value, 0x10);
+    const ScriptCommand speak = parse("speak 700 1500");
+    EXPECT_EQ(speak.verb, Verb::Speak);
+    EXPECT_EQ(speak.frequency, 700);
+    EXPECT_EQ(speak.count, 1500);
+    EXPECT_EQ(parse("speak 0xFA0 60000").frequency, 4000);
+    const ScriptCommand listen = parse("listen 1");
+    EXPECT_EQ(listen.verb, Verb::Listen);
+    EXPECT_EQ(listen.count, 1);
     for (const char* line : {"plug", "unplug", "dump", "quit"}) EXPECT_TRUE(parse(line).text.empty());
     for (const char* line : {"", "   ", "# press call", "  # comment"}) {
         const ScriptLine parsed = ParseScriptLine(line);
@@ -521,7 +529,9 @@ TEST(HandsetScript, RefusesMalformedLines) {
     for (const char* line : {"presss 5", "press", "press 64", "press call end", "hold 5", "hold 5 256",
                              "status 0", "status 16", "request 0xBF", "request 0xC0 1 2 3", "digit 0xC0",
                              "wait -1", "wait 60001", "wait 1x", "expect-display 128 A", "expect-display 25",
-                             "expect-led 0x0F 0x10", "expect-led 1", "dump now", "quit 1"}) {
+                             "expect-led 0x0F 0x10", "expect-led 1", "dump now", "quit 1", "speak 99 100",
+                             "speak 4001 100", "speak 700 0", "speak 700 60001", "speak 700", "speak 700 100 1",
+                             "listen 0", "listen 60001", "listen", "listen 100 100"}) {
         const ScriptLine parsed = ParseScriptLine(line);
         EXPECT_FALSE(parsed.command.has_value()) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -42,6 +42,8 @@ public:
     void deliver(const std::vector<Report>& reports);
     // Plugging in starts the handset afresh (its firmware powers up with the USB port).
     void setPlugged(bool plugged);
+    // A NOTE line of the transcript.
+    void note(const std::string& text);
 
     // net.kolm.VirtualHid1, called by the generated adaptor.
     ushort Describe(ushort& productId, QString& product, uint& inputReportLength, uint& outputReportLength,
@@ -59,8 +61,6 @@ signals:
     void transcriptLine(const QString& line);
 
 private:
-    void note(const std::string& text);
-
     VirtualHandset& handset_;
     UsbIdentity identity_;
     bool plugged_;

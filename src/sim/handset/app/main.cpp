@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "handset_endpoint.h"
+#include "handset_sound.h"
 #include "handset_window.h"
 #include "script_runner.h"
 #include "sim_options.h"
@@ -110,10 +111,11 @@ int main(int argc, char** argv) {
         window->show();
     }
 
+    HandsetSound sound(options.audioSink, options.audioFeed);
     std::unique_ptr<ScriptRunner> runner;
     if (!options.scriptFile.empty() || options.headless) {
         runner = std::make_unique<ScriptRunner>(
-            endpoint, [&](const std::string& line) { writeLine(scriptOutput, line); }, PrintError,
+            endpoint, sound, [&](const std::string& line) { writeLine(scriptOutput, line); }, PrintError,
             options.expectWait);
         const bool loaded = options.scriptFile.empty() ? runner->followStandardInput(problem)
                                                        : runner->loadFile(options.scriptFile, problem);

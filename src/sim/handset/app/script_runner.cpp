@@ -37,9 +37,9 @@ std::string Trimmed(const std::string& line) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(HandsetEndpoint& endpoint, Output output, Output errors,
+ScriptRunner::ScriptRunner(HandsetEndpoint& endpoint, HandsetSound& sound, Output output, Output errors,
                            std::chrono::milliseconds expectWait)
-    : endpoint_(endpoint), output_(std::move(output)), errors_(std::move(errors)), expectWait_(expectWait) {
+    : endpoint_(endpoint), sound_(sound), output_(std::move(output)), errors_(std::move(errors)), expectWait_(expectWait) {
     waitTimer_.setSingleShot(true);
     expectationDeadline_.setSingleShot(true);
     connect(&waitTimer_, &QTimer::timeout, this, [this] {
@@ -192,8 +192,37 @@ bool ScriptRunner::execute(const ScriptCommand& command) {
             output_("OK " + currentLine_);
             finish(0);
             return false;
+        case Verb::Speak:
+        case Verb::Listen:
+            return executeSound(command);
     }
     return true;
+}
+
+bool ScriptRunner::executeSound(const ScriptCommand& command) {
+    waiting_ = true;
+    if (command.verb == Verb::Speak) {
+        sound_.speak(command.frequency, command.count, [this](const std::string& problem) {
+            if (!problem.empty()) endpoint_.note("speak failed: " + problem);
+            resume();
+        });
+    } else {
+        sound_.listen(command.count, [this](const HeardTone& heard, const std::string& problem) {
+            endpoint_.note(problem.empty() ? "heard " + std::to_string(heard.frequency) + " Hz level " +
+                                                 std::to_string(heard.level)
+                                           : "listen failed: " + problem);
+            resume();
+        });
+    }
+    return false;
+}
+
+void ScriptRunner::resume() {
+    if (done_ || !waiting_) return;
+    waiting_ = false;
+    output_("OK " + currentLine_);
+    // Not from inside the sound's notice: the next line may start the sound again.
+    QTimer::singleShot(0, this, &ScriptRunner::pump);
 }
 
 bool ScriptRunner::executeKey(const ScriptCommand& command) {

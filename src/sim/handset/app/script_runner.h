@@ -10,6 +10,7 @@
 #include <string>
 
 #include "handset_endpoint.h"
+#include "handset_sound.h"
 #include "sim/handset_script.h"
 
 class QSocketNotifier;
@@ -19,6 +20,9 @@ namespace kolm::sim {
 // Runs a handset-sim script against the handset, one line after the other, while the host keeps
 // talking to it over the bus. Waits (wait, expect-*) let the event loop run; an expectation is
 // checked again whenever the handset changed, until its bound runs out.
+//
+// speak and listen wait for the sound server the same way; what was heard, or why the sound server
+// could not be used, is a NOTE of the transcript.
 //
 // Writes "OK <line>" for every command done, "DUMP ..." lines for dump, and the problem with its
 // line number to `errors` when a line is wrong (exit code 2) or an expectation is not met (1).
@@ -30,7 +34,8 @@ public:
 
     static constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
-    ScriptRunner(HandsetEndpoint& endpoint, Output output, Output errors, std::chrono::milliseconds expectWait);
+    ScriptRunner(HandsetEndpoint& endpoint, HandsetSound& sound, Output output, Output errors,
+                 std::chrono::milliseconds expectWait);
     ~ScriptRunner() override;
 
     // Takes the whole file now; false, with `error` set, when it cannot be read or is too large.
@@ -57,6 +62,10 @@ private:
     // False while the command waits; the pump resumes when it is done.
     bool execute(const ScriptCommand& command);
     bool executeKey(const ScriptCommand& command);
+    // Waits for the sound server; a failure is noted in the transcript and the script goes on.
+    bool executeSound(const ScriptCommand& command);
+    // A waiting command is done: acknowledged, and the next line follows.
+    void resume();
     bool expect(Expectation expectation);
     void checkExpectation();
     void failExpectation();
@@ -65,6 +74,7 @@ private:
     void finish(int exitCode);
 
     HandsetEndpoint& endpoint_;
+    HandsetSound& sound_;
     Output output_;
     Output errors_;
     std::chrono::milliseconds expectWait_;

@@ -117,6 +117,7 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--expect-wait", SetExpectWait},
         {"--audio-sink", DeviceNameSetter(&SimOptions::audioSink, "--audio-sink")},
         {"--audio-source", DeviceNameSetter(&SimOptions::audioSource, "--audio-source")},
+        {"--audio-feed", DeviceNameSetter(&SimOptions::audioFeed, "--audio-feed")},
     };
     return options;
 }
@@ -190,6 +191,7 @@ Running:
   --expect-wait MS      how long expect-display and expect-led wait; default 5000
   --audio-sink NAME     the handset's speaker: a sink of the sound server (PulseAudio name)
   --audio-source NAME   the handset's microphone: a source of the sound server
+  --audio-feed NAME     the sink whose sound the microphone picks up (speak plays into it)
   --screenshot FILE     render the window to a PNG file and end (after the script, if any)
   --help                this text
 
@@ -205,6 +207,12 @@ Script, one command per line ('#' starts a comment line):
   expect-display ITEM TEXT    wait until the item shows TEXT (or the value, for a number)
   expect-led MASK VALUE       wait until (LED word & MASK) == VALUE
   dump                        print the display, the LEDs and the buzzer
+  speak FREQ MS               play a tone of FREQ Hz (100..4000) for MS milliseconds (1..60000)
+                              into the --audio-feed sink; done when it has been played
+  listen MS                   record MS milliseconds (1..60000) of what the --audio-sink sink
+                              plays; notes "heard <Hz> Hz level <RMS>" of the loudest half
+                              second (0 Hz level 0: silence); a missing sink or sound
+                              server is a NOTE and the script goes on
   quit
 Numbers are decimal or 0x hex. The script ends at quit or at its end.
 

@@ -20,6 +20,9 @@ struct SimOptions {
     // Its sound devices on the sound server, as the middleware's audio look-up reports them.
     std::string audioSink;
     std::string audioSource;
+    // The sink whose sound the handset's microphone picks up (the microphone records its monitor):
+    // where speak plays.
+    std::string audioFeed;
 
     bool headless = false;
     std::string scriptFile;      // empty: stdin in headless mode, no script otherwise

@@ -14,7 +14,7 @@ namespace kolm::sim {
 namespace {
 using Verb = ScriptCommand::Verb;
 
-constexpr std::array<std::pair<std::string_view, Verb>, 13> kVerbs{{
+constexpr std::array<std::pair<std::string_view, Verb>, 15> kVerbs{{
     {"press", Verb::Press},
     {"hold", Verb::Hold},
     {"release", Verb::Release},
@@ -28,6 +28,8 @@ constexpr std::array<std::pair<std::string_view, Verb>, 13> kVerbs{{
     {"expect-led", Verb::ExpectLed},
     {"dump", Verb::Dump},
     {"quit", Verb::Quit},
+    {"speak", Verb::Speak},
+    {"listen", Verb::Listen},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -123,6 +125,19 @@ ScriptLine NumbersCommand(Verb verb, const std::vector<std::string_view>& words)
             break;
         case Verb::Wait:
             problem = ReadNumbers(words, 1, {{"MS", 0, kMaxWaitMilliseconds}}, values);
+            if (!problem) command.count = values[0];
+            break;
+        case Verb::Speak:
+            problem = ReadNumbers(words, 2,
+                                  {{"FREQ", kMinSpeakFrequency, kMaxSpeakFrequency}, {"MS", 1, kMaxWaitMilliseconds}},
+                                  values);
+            if (!problem) {
+                command.frequency = values[0];
+                command.count = values[1];
+            }
+            break;
+        case Verb::Listen:
+            problem = ReadNumbers(words, 1, {{"MS", 1, kMaxWaitMilliseconds}}, values);
             if (!problem) command.count = values[0];
             break;
         case Verb::ExpectLed:

@@ -24,10 +24,13 @@ struct ScriptCommand {
         ExpectLed,      // mask, value
         Dump,
         Quit,
+        Speak,          // frequency, count (milliseconds)
+        Listen,         // count (milliseconds)
     };
     Verb verb = Verb::Dump;
     int key = 0;
     int count = 0;
+    int frequency = 0;
     std::uint8_t code = 0;
     std::uint8_t a = 0;
     std::uint8_t b = 0;
@@ -46,6 +49,9 @@ struct ScriptLine {
 
 inline constexpr std::size_t kMaxScriptLineLength = 1024;
 inline constexpr int kMaxWaitMilliseconds = 60000;
+// The tones the handset speaks: the telephone band.
+inline constexpr int kMinSpeakFrequency = 100;
+inline constexpr int kMaxSpeakFrequency = 4000;
 
 ScriptLine ParseScriptLine(std::string_view line);
 
