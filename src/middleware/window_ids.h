@@ -102,6 +102,15 @@ inline constexpr std::uint32_t kDialGuard = 1049;
 inline constexpr std::uint32_t kSettingsCommit = 1578;
 }  // namespace skype_timer
 
+// Timers of the phone's key handling and call actions.
+namespace phone_timer {
+// Holds back a '*' or '#' of the extended controller for a second: a second symbol meanwhile makes
+// a two-key sequence (hold/switch, conference).
+inline constexpr std::uint32_t kHeldSymbol = 277;
+// Ends the pause inside a call action (one-shot); the action's remaining steps run then.
+inline constexpr std::uint32_t kCallActionPause = 1581;
+}  // namespace phone_timer
+
 // What the uniqueness test walks.
 inline constexpr std::array kWindowMessageIds{
     wm::kKeyDown,          wm::kKeyUp,         wm::kScan2x2Special,     wm::kMcuKey,
@@ -115,7 +124,7 @@ inline constexpr std::array kWindowTimerIds{
     main_timer::kReopenHandset,    main_timer::kSkypeRestart,    device_timer::kMuteBlink,     device_timer::kOutputPacing, device_timer::kVolumeLeds,
     device_timer::kScanModeCheck,  device_timer::kDriverInterfaceRetry, skype_timer::kCallingLed,
     skype_timer::kCallStateLed,    skype_timer::kAnsweringMachineRing,  skype_timer::kDialGuard,
-    skype_timer::kSettingsCommit,
+    skype_timer::kSettingsCommit,  phone_timer::kHeldSymbol,       phone_timer::kCallActionPause,
 };
 
 }  // namespace kolm::middleware

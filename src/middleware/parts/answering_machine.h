@@ -41,6 +41,34 @@ public:
     virtual void playWrongNumberTone() = 0;
     // New messages wait (recorded ones, or unplayed Skype voicemails without the model flag).
     virtual bool newMessagesExist() const = 0;
+
+    // What the handset's keys ask of the answering machine. Each does nothing by default, so that
+    // every implementation so far stays whole until the answering machine takes them over.
+    virtual bool wrongNumberTonePlaying() const { return false; }
+    virtual void stopWrongNumberTone() {}
+    // The tone a caller on the telephone line hears while the handset's user answers.
+    virtual void playRespondingTone() {}
+    virtual void stopRespondingTone() {}
+    // The tone that tells the handset's user a second line waits.
+    virtual void startIntercutTone() {}
+    virtual void stopIntercutTone() {}
+    // The answering-machine settings the keys read: ENABLEAM, VOICEMAIL and CALLRECORD.
+    virtual bool answeringEnabled() const { return false; }
+    virtual bool voicemailEnabled() const { return false; }
+    virtual bool callRecordingEnabled() const { return false; }
+    // Records the choice (VM/CALLRECORD) and starts or stops the recorder when it changed.
+    virtual void setCallRecordingEnabled(bool) {}
+    // The newest recording of the user's call-recording folder, and its stop.
+    virtual void playLastCallRecording() {}
+    virtual void stopCallRecordingPlayback() {}
+    // The message menu of the handset (1 messages and voicemail, 2 messages, 3 voicemail).
+    virtual void startMessageMenu(int) {}
+    virtual void stopMessageMenu() {}
+    virtual bool messageMenuRunning() const { return false; }
+    // The machine takes the call the user just answered (greeting, then the caller's message).
+    virtual void answerWithMachine() {}
+    // The extended controller's line: the machine's worker serves the call just answered.
+    virtual void startAnsweringThread() {}
 };
 
 // No answering machine: nothing recorded, nothing playing, no indicator lit.

@@ -8,6 +8,9 @@
 // The handset's sound devices: the mixer, the sound player, the ringer and where Skype's sound goes.
 namespace kolm::middleware {
 
+// The voice effects the handset's keys choose.
+enum class VoiceEffect : int { kMen, kFemale, kCartoon, kMonster, kNone };
+
 // What the window's dispatch and the handset's open ask of the audio part.
 class AudioPort {
 public:
@@ -24,6 +27,18 @@ public:
     virtual void useAudioDevices(const platform::AudioDeviceNames& names) = 0;
     // The program ends: the sound device is closed.
     virtual void closeSoundDevice() = 0;
+
+    // What the handset's keys ask of the mixer and the voice effects. Each does nothing by default,
+    // so that every implementation so far stays whole until the audio part takes them over.
+    // One volume step of the handset's playback line up (+1) or down (-1); the new volume in steps,
+    // nothing without a mixer.
+    virtual std::optional<int> stepHandsetVolume(int) { return std::nullopt; }
+    virtual void toggleHandsetMute() {}
+    // The handset's playback volume 0..0xFFFF; nothing without a mixer.
+    virtual std::optional<int> handsetVolume() { return std::nullopt; }
+    virtual void setHandsetVolume(int) {}
+    // Switches that voice effect on (or off when it is on), the others off, and applies it.
+    virtual void toggleVoiceEffect(VoiceEffect) {}
 };
 
 // What Skype's notification handling asks of the sound player and the ringer.

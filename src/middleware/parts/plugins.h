@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The optional extras loaded at run time: the notification plug-in and the desktop media player.
 namespace kolm::middleware {
@@ -23,6 +24,9 @@ public:
     virtual bool playing() const = 0;
     virtual void pause() = 0;
     virtual void play() = 0;
+    // A command of the handset's media keys ("PLAY", "PAUSE", "STOP", "PREV", "NEXT", "OPENPLAYER",
+    // "PLAYPAUSE") to a player ("MEDIAPLAYER"). Nothing by default: no player library is loaded.
+    virtual void playerCommand(std::string_view, std::string_view) {}
 };
 
 // No plug-in loaded and no media player: nothing plays.
