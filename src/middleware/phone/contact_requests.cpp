@@ -17,9 +17,6 @@ using shared::ChangeCode;
 
 namespace {
 
-// A file path for a ring tone: longer than any path the manager can pick.
-constexpr std::size_t kMaxPathBytes = 4096;
-
 bool IsControl(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
@@ -117,7 +114,7 @@ void ContactRequests::sendRingTones() {
                                       {ini::key::kResume, "SET RINGTONE 1202 "}};
     for (const Tone& tone : kTones) {
         const std::string path = settings_.readText(ini::section::kRingTone, tone.key, "");
-        if (path.empty() || !IsSkypeCommandTail(path, kMaxPathBytes)) continue;
+        if (path.empty() || !IsSkypeCommandTail(path, kSkypeFieldBytes)) continue;
         commands_.sendSkypeCommand(std::string(tone.command) + path);
     }
 }
