@@ -18,7 +18,7 @@ namespace {
 namespace ini = shared::ini;
 using shared::ChangeCode;
 using testing::AddContact;
-using testing::ContactSpec;
+using testing::NewContact;
 using testing::Journal;
 using testing::JournalCommands;
 using testing::RecordingPlayback;
@@ -171,9 +171,9 @@ TEST_F(ContactRequestsTest, RingTonesGoToTheirSkypeSounds) {
 }
 
 TEST_F(ContactRequestsTest, ContactSettingsClearChangedSpeedDialsBeforeSettingAny) {
-    AddContact(model_, ContactSpec("amy", "Amy").speedDial("1"));
-    AddContact(model_, ContactSpec("bob", "Bob"));
-    AddContact(model_, ContactSpec("cat", "Cat").speedDial("5"));
+    AddContact(model_, NewContact("amy", "Amy").speedDial("1"));
+    AddContact(model_, NewContact("bob", "Bob"));
+    AddContact(model_, NewContact("cat", "Cat").speedDial("5"));
     // "1" moves from amy to bob; cat's text is unchanged.
     setContactValue(ini::section::kSpeedDial, "amy", "");
     setContactValue(ini::section::kSpeedDial, "bob", "1");
@@ -195,8 +195,8 @@ TEST_F(ContactRequestsTest, ContactSettingsClearChangedSpeedDialsBeforeSettingAn
 }
 
 TEST_F(ContactRequestsTest, ContactSettingsStoreNumbersAndSendBlockingChanges) {
-    ContactRecord& amy = AddContact(model_, ContactSpec("amy", "Amy"));
-    ContactRecord& bob = AddContact(model_, ContactSpec("bob", "Bob"));
+    ContactRecord& amy = AddContact(model_, NewContact("amy", "Amy"));
+    ContactRecord& bob = AddContact(model_, NewContact("bob", "Bob"));
     amy.blocked = true;
     setContactValue(ini::section::kCellPhone, "amy", "+15550100");
     setContactValue(ini::section::kAllowCallOut, "bob", "0");
@@ -212,10 +212,10 @@ TEST_F(ContactRequestsTest, ContactSettingsStoreNumbersAndSendBlockingChanges) {
 }
 
 TEST_F(ContactRequestsTest, ContactSettingsSendOnlyARealRename) {
-    AddContact(model_, ContactSpec("amy", "Amy"));
-    AddContact(model_, ContactSpec("bob", "Bob"));
-    AddContact(model_, ContactSpec("cat", "Cat").fullName("Catherine Jones"));
-    AddContact(model_, ContactSpec("dan", "").fullName("Dan Long"));
+    AddContact(model_, NewContact("amy", "Amy"));
+    AddContact(model_, NewContact("bob", "Bob"));
+    AddContact(model_, NewContact("cat", "Cat").fullName("Catherine Jones"));
+    AddContact(model_, NewContact("dan", "").fullName("Dan Long"));
     setContactValue(ini::section::kDisplayName, "amy", "Amy");
     setContactValue(ini::section::kDisplayName, "bob", "Bobby \xc3\xa9");
     setContactValue(ini::section::kDisplayName, "cat", "Catherine Jones");
@@ -261,9 +261,9 @@ TEST_F(ContactRequestsTest, OtherCodesAreNotContactRequests) {
 
 TEST(NumberToCallTest, ContactsOnlineOfflineAndUnknownNumbers) {
     SkypeModel model;
-    AddContact(model, ContactSpec("amy", "Amy").online(true).status(1).cellPhone("555111"));
-    AddContact(model, ContactSpec("bob", "Bob").speedDial("22").cellPhone("555222"));
-    AddContact(model, ContactSpec("cat", "Cat").speedDial("33"));
+    AddContact(model, NewContact("amy", "Amy").online(true).status(1).cellPhone("555111"));
+    AddContact(model, NewContact("bob", "Bob").speedDial("22").cellPhone("555222"));
+    AddContact(model, NewContact("cat", "Cat").speedDial("33"));
     struct Case {
         const char* number;
         bool skypeOut;
@@ -290,7 +290,7 @@ TEST(NumberToCallTest, ContactsOnlineOfflineAndUnknownNumbers) {
 
 TEST_F(ContactRequestsTest, NumberLookupReadsTheCellPhoneOption) {
     model_.hasSkypeOut = true;
-    AddContact(model_, ContactSpec("bob", "Bob").cellPhone("555222"));
+    AddContact(model_, NewContact("bob", "Bob").cellPhone("555222"));
     EXPECT_EQ(requests_.numberToCall("555222"), "555222") << "on when missing";
     setValue(ini::section::kVm, ini::key::kAllowCallCellIfOffline, "0");
     EXPECT_EQ(requests_.numberToCall("555222"), std::nullopt);

@@ -27,27 +27,27 @@ private:
 };
 
 // A contact as a test wants it: handle and display name, then only the fields the test cares about.
-class ContactSpec {
+class NewContact {
 public:
-    ContactSpec(std::string handle, std::string displayName) {
+    NewContact(std::string handle, std::string displayName) {
         record_.handle = std::move(handle);
         record_.displayName = std::move(displayName);
         record_.statusCode = 2;
     }
-    ContactSpec& online(bool on) { record_.online = on; return *this; }
-    ContactSpec& status(int code) { record_.statusCode = code; return *this; }
-    ContactSpec& speedCode(int code) { record_.speedCode = code; return *this; }
-    ContactSpec& speedDial(std::string text) { record_.speedDial = std::move(text); return *this; }
-    ContactSpec& fullName(std::string name) { record_.fullName = std::move(name); return *this; }
-    ContactSpec& cellPhone(std::string number) { record_.cellPhone = std::move(number); return *this; }
+    NewContact& online(bool on) { record_.online = on; return *this; }
+    NewContact& status(int code) { record_.statusCode = code; return *this; }
+    NewContact& speedCode(int code) { record_.speedCode = code; return *this; }
+    NewContact& speedDial(std::string text) { record_.speedDial = std::move(text); return *this; }
+    NewContact& fullName(std::string name) { record_.fullName = std::move(name); return *this; }
+    NewContact& cellPhone(std::string number) { record_.cellPhone = std::move(number); return *this; }
     const ContactRecord& record() const { return record_; }
 
 private:
     ContactRecord record_;
 };
 
-inline ContactRecord& AddContact(SkypeModel& model, const ContactSpec& spec) {
-    const ContactRecord& wanted = spec.record();
+inline ContactRecord& AddContact(SkypeModel& model, const NewContact& wantedContact) {
+    const ContactRecord& wanted = wantedContact.record();
     ContactRecord* contact = model.addContact(wanted.handle, wanted.displayName);
     const std::string handle = contact->handle;
     *contact = wanted;

@@ -15,7 +15,7 @@ namespace kolm::middleware {
 namespace {
 
 using testing::AddContact;
-using testing::ContactSpec;
+using testing::NewContact;
 using testing::Journal;
 using testing::JournalCommands;
 using testing::RecordingHandset;
@@ -38,7 +38,7 @@ std::int64_t Stamp(int year, int month, int day, int hour, int minute) {
     return static_cast<std::int64_t>(timegm(&time));
 }
 
-struct CallSpec {
+struct NewCall {
     std::string id;
     std::int64_t start = 0;
     int type = call_type::kOutgoingP2p;
@@ -50,14 +50,14 @@ struct CallSpec {
 
 class PhoneListsTest : public ::testing::Test {
 protected:
-    CallRecord& addCall(const CallSpec& spec) {
-        CallRecord* call = model_.addCall(spec.id, spec.start);
-        call->type = spec.type;
-        call->status = spec.status;
+    CallRecord& addCall(const NewCall& entry) {
+        CallRecord* call = model_.addCall(entry.id, entry.start);
+        call->type = entry.type;
+        call->status = entry.status;
         call->ended = true;
-        call->partnerHandle = spec.partner;
-        call->partnerDisplayName = spec.name;
-        call->seen = spec.seen;
+        call->partnerHandle = entry.partner;
+        call->partnerDisplayName = entry.name;
+        call->seen = entry.seen;
         return *call;
     }
     void addVoicemail(std::string id, std::string partner, std::string name, std::int64_t start) {
@@ -184,7 +184,7 @@ TEST_F(PhoneListsTest, HistoryWrapsBothWays) {
 }
 
 TEST_F(PhoneListsTest, HistoryEntryOfAContactCarriesItsItems) {
-    AddContact(model_, ContactSpec("alice", "Alice").online(true).status(1).speedCode(4).speedDial("12"));
+    AddContact(model_, NewContact("alice", "Alice").online(true).status(1).speedCode(4).speedDial("12"));
     addCall({"101", Stamp(2026, 11, 2, 18, 45), call_type::kOutgoingP2p, call_status::kFinished, "alice", "Alice"});
     lists_.showList(BrowseState::kHistory);
     EXPECT_EQ(journal_.lines, (std::vector<std::string>{"text 18 26/11/02 18:45", "text 20 Alice", "item 26 4",
@@ -228,10 +228,10 @@ TEST_F(PhoneListsTest, EmptyListsSendNothingWithoutALetterFilter) {
 class ContactListTest : public PhoneListsTest {
 protected:
     void SetUp() override {
-        AddContact(model_, ContactSpec("amy", "Amy").online(true).status(1));
-        AddContact(model_, ContactSpec("bob", "Bob").online(false).status(2));
-        AddContact(model_, ContactSpec("+15550100", "Cell").online(true).status(8));
-        AddContact(model_, ContactSpec("dan", "Dan").online(true).status(4));
+        AddContact(model_, NewContact("amy", "Amy").online(true).status(1));
+        AddContact(model_, NewContact("bob", "Bob").online(false).status(2));
+        AddContact(model_, NewContact("+15550100", "Cell").online(true).status(8));
+        AddContact(model_, NewContact("dan", "Dan").online(true).status(4));
     }
 };
 
@@ -357,7 +357,7 @@ TEST_F(ContactListTest, ShowingTheSameListAgainStartsFromItsStart) {
 // Voicemails ------------------------------------------------------------------------------------
 
 TEST_F(PhoneListsTest, VoicemailEntryAndPlayback) {
-    AddContact(model_, ContactSpec("carol", "Carol").online(false).status(2).speedCode(9));
+    AddContact(model_, NewContact("carol", "Carol").online(false).status(2).speedCode(9));
     addVoicemail("201", "carol", "Carol", Stamp(2026, 1, 20, 9, 5));
     addVoicemail("202", "dave", "Dave", 0);
     lists_.startVoicemailPlayback();  // not browsing voicemails
