@@ -280,6 +280,40 @@ TEST_F(EngineTest, ConferenceJoinsTwoCallsAndResumesTheHeldOne) {
     EXPECT_EQ(ask("SET CALL " + std::to_string(second) + " JOIN_CONFERENCE 999"), "ERROR 72 Cannot create conference");
 }
 
+TEST_F(EngineTest, RingTonesOfCallOutAndResumeAreSkypesSoundEvents) {
+    EXPECT_EQ(ask("GET RINGTONE 1104"), "RINGTONE 1104 call_out");
+    EXPECT_EQ(ask("GET RINGTONE 1202"), "RINGTONE 1202 resume");
+    EXPECT_EQ(ask("SET RINGTONE 1104 /home/u/my sounds/dial.wav"), "RINGTONE 1104 /home/u/my sounds/dial.wav");
+    EXPECT_EQ(ask("SET RINGTONE 1202 /home/u/resume.wav"), "RINGTONE 1202 /home/u/resume.wav");
+    EXPECT_EQ(ask("GET RINGTONE 1104"), "RINGTONE 1104 /home/u/my sounds/dial.wav");
+    EXPECT_EQ(ask("GET RINGTONE 1"), "RINGTONE 1 call_in");
+    EXPECT_EQ(ask("SET RINGTONE 1105 x.wav"), "ERROR 115 Invalid ringtone");
+    EXPECT_EQ(ask("SET RINGTONE 99999 x.wav"), "ERROR 115 Invalid ringtone");
+    EXPECT_TRUE(takeNotifications().empty());
+}
+
+// What the phone's contact actions send, and what Skype tells its client back.
+TEST_F(EngineTest, PhonebookCommandsChangeTheFriend) {
+    addFriend("alice", "Alice A");
+    addFriend("bob", "Bob B");
+    ask("SET USER bob SPEEDDIAL 7");
+    takeNotifications();
+
+    EXPECT_EQ(ask("SET USER bob SPEEDDIAL"), "USER bob SPEEDDIAL ");
+    EXPECT_EQ(ask("GET USER bob SPEEDDIAL"), "USER bob SPEEDDIAL ");
+    EXPECT_EQ(ask("SET USER bob ISBLOCKED TRUE"), "USER bob ISBLOCKED TRUE");
+    EXPECT_EQ(ask("SET USER bob DISPLAYNAME Bobby Tables"), "USER bob DISPLAYNAME Bobby Tables");
+    EXPECT_THAT(takeNotifications(), ElementsAre("USER bob SPEEDDIAL ", "USER bob ISBLOCKED TRUE",
+                                                 "USER bob DISPLAYNAME Bobby Tables"));
+    EXPECT_EQ(ask("OPEN USERINFO bob"), "OPEN USERINFO bob");
+
+    EXPECT_EQ(ask("SET USER alice BUDDYSTATUS 1"), "USER alice BUDDYSTATUS 1");
+    EXPECT_THAT(takeNotifications(), ElementsAre("USER alice BUDDYSTATUS 1"));
+    EXPECT_EQ(ask("SEARCH FRIENDS"), "USERS bob");
+    EXPECT_EQ(ask("SET USER alice BUDDYSTATUS 1"), "ERROR 519 Updating BUDDYSTATUS failed");
+    EXPECT_EQ(ask("SET USER alice DISPLAYNAME Al"), "ERROR 26 Invalid user handle");
+}
+
 TEST_F(EngineTest, FriendsStatusChatAndLogoutAreNotified) {
     addFriend("alice", "Alice A");
     EXPECT_THAT(takeNotifications(), ElementsAre("USER alice BUDDYSTATUS 3"));

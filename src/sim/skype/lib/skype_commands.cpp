@@ -9,6 +9,8 @@ namespace kolm::sim::skype {
 namespace {
 constexpr std::size_t kMaxTagLength = 64;
 constexpr std::size_t kMaxValueLength = 4096;
+// Ring-tone ids are Skype's sound-event numbers; only the known ones are accepted.
+constexpr std::int64_t kMaxRingtoneId = 9999;
 constexpr std::string_view kSkypeVersion = "3.8.0.139";
 
 std::string Flag(bool on) { return on ? "TRUE" : "FALSE"; }
@@ -158,7 +160,7 @@ void SkypeEngine::getDevice(std::string_view object) {
 
 void SkypeEngine::getRingtone(std::string_view rest) {
     WordReader words(rest);
-    const auto id = ParseInteger(words.next(), 1, 99);
+    const auto id = ParseInteger(words.next(), 1, kMaxRingtoneId);
     const Account& account = world_.account;
     if (!id || account.ringtones.count(static_cast<int>(*id)) == 0) return fail({115, "Invalid ringtone"});
     const int ringtone = static_cast<int>(*id);
@@ -365,7 +367,7 @@ void SkypeEngine::setDevice(std::string_view object, std::string_view value) {
 
 void SkypeEngine::setRingtone(std::string_view rest) {
     WordReader words(rest);
-    const auto id = ParseInteger(words.next(), 1, 99);
+    const auto id = ParseInteger(words.next(), 1, kMaxRingtoneId);
     Account& account = world_.account;
     if (!id || account.ringtones.count(static_cast<int>(*id)) == 0) return fail({115, "Invalid ringtone"});
     const int ringtone = static_cast<int>(*id);

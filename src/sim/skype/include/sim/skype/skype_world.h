@@ -30,8 +30,10 @@ struct Account {
     std::string audioIn;
     std::string audioOut;
     std::string ringer;
-    std::map<int, std::string> ringtones{{1, "call_in"}};
-    std::map<int, bool> ringtoneOn{{1, true}};
+    // Skype's sound events by id: 1 the incoming ring, 1104 the ring-back of an outgoing call, 1202
+    // the resume sound; the built-in sounds answer by name.
+    std::map<int, std::string> ringtones{{1, "call_in"}, {1104, "call_out"}, {1202, "resume"}};
+    std::map<int, bool> ringtoneOn{{1, true}, {1104, true}, {1202, true}};
     std::string windowState = "NORMAL";
     int protocol = 1;  // the client's PROTOCOL, capped at the highest this Skype speaks
 };
