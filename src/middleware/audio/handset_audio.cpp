@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/volume_balance.h"
 #include "shared/settings_keys.h"
 #include "shared/wav_file.h"
 
@@ -92,6 +93,33 @@ void HandsetAudio::volumeKeys(int statusBits) {
 void HandsetAudio::speakerMuteOff() {
     int off = 0;
     mixer_.speakerMute(/*set=*/true, off);
+}
+
+int HandsetAudio::volumeStep() const {
+    return platform::kMaxMixerVolume / std::max(1, environment_.config.masterVolumeSteps);
+}
+
+std::optional<int> HandsetAudio::stepHandsetVolume(int direction) {
+    if (mixer_.stepMasterVolume(/*up=*/direction > 0, volumeStep()) == 0) return std::nullopt;
+    const auto volume = handsetVolume();
+    if (!volume) return std::nullopt;
+    // In whole steps, to the nearest.
+    return (*volume + volumeStep() / 2) / volumeStep();
+}
+
+void HandsetAudio::toggleHandsetMute() { mixer_.toggleMute(platform::AudioDirection::kPlayback, mixer_.names().playback); }
+
+std::optional<int> HandsetAudio::handsetVolume() {
+    int volume = 0;
+    int balance = 0;
+    if (mixer_.masterVolume(/*set=*/false, volume, balance) == 0) return std::nullopt;
+    return volume;
+}
+
+void HandsetAudio::setHandsetVolume(int volume) {
+    int level = std::clamp(volume, 0, int{platform::kMaxMixerVolume});
+    int balance = kBalanceUnchanged;
+    mixer_.masterVolume(/*set=*/true, level, balance);
 }
 
 void HandsetAudio::onMixerChange(const platform::Message& message) {

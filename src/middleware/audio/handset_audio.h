@@ -63,6 +63,10 @@ public:
     void releaseSoundPlayer() override;
     void useAudioDevices(const platform::AudioDeviceNames& names) override;
     void closeSoundDevice() override;
+    std::optional<int> stepHandsetVolume(int direction) override;
+    void toggleHandsetMute() override;
+    std::optional<int> handsetVolume() override;
+    void setHandsetVolume(int volume) override;
 
     // SoundPort.
     // The ring sound plays on the handset's sink at the levels the attach set.
@@ -90,6 +94,9 @@ public:
     SoundRecorder& recorder() { return recorder_; }
 
 private:
+    // One step of the handset's volume keys on the 0..65535 scale.
+    int volumeStep() const;
+
     platform::EventLoop& loop_;
     AudioMessages messages_;
     Environment environment_;

@@ -60,6 +60,8 @@ public:
     virtual void refreshStatus() = 0;
     // A failed dial: the typed number and the dial state are forgotten.
     virtual void resetDialState() = 0;
+    // Skype attached: it is given the ring tones of the settings.
+    virtual void sendRingTones() {}
 };
 
 // The phone while it does nothing: keys mean nothing, no call is shown, every number may be

@@ -193,7 +193,19 @@ void PhoneLists::showContactEntry(int direction) {
         return;
     }
     contactPosition_ = found;
-    const ContactRecord& contact = *contacts[static_cast<std::size_t>(found)];
+    showContact(*contacts[static_cast<std::size_t>(found)]);
+}
+
+void PhoneLists::showPhonebookEntry(int index) {
+    const auto& contacts = model_.contacts();
+    if (index < 1 || static_cast<std::size_t>(index) > contacts.size()) {
+        display_.sendMcuItem(item::kNoNumber, 0);
+        return;
+    }
+    showContact(*contacts[static_cast<std::size_t>(index - 1)]);
+}
+
+void PhoneLists::showContact(const ContactRecord& contact) {
     display_.sendMcuText(ShownName(contact),
                          contact.online ? list_text_item::kContactOnline : list_text_item::kContactOffline);
     showPartner(contact.handle);

@@ -73,6 +73,11 @@ public:
     void showContactEntry(int direction);
     void showHistoryEntry(int direction);
     void showVoicemailEntry(int direction);
+    // The handset asks for contact `index` (1-based, in list order) to build its own phonebook:
+    // shown as a contact list entry, or item 9 with 0 when there is none.
+    void showPhonebookEntry(int index);
+    // Every list starts again from before its first entry; the browse state stays.
+    void resetPositions();
 
     int contactPosition() const { return contactPosition_; }
     int historyPosition() const { return historyPosition_; }
@@ -80,7 +85,7 @@ public:
 
 private:
     void setBrowseState(BrowseState state);
-    void resetPositions();
+    void showContact(const ContactRecord& contact);
     bool contactQualifies(const ContactRecord& contact) const;
     bool callQualifies(const CallRecord& call) const;
     bool letterMatches(std::string_view name) const;

@@ -17,7 +17,9 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
               [this] { return handset_.device().productKind() == HandsetDevice::kProductKindHeadphoneSet; }, skype_}),
       systemActions_(context.loop, context.system, context.settings,
                      {platform_.programFile, context.settings.installFolder()}, context.trace),
-      phone_(tray_, handset_, context.settings, window, skype_, answeringMachine_, systemActions_),
+      status_(tray_, handset_, context.settings, window, skype_, answeringMachine_, systemActions_),
+      phone_({context.loop, handset_, context.settings, window, skype_, answeringMachine_, audio_, audio_, plugins_,
+              managerLink_, status_}),
       managerActions_(handset_, context.settings, skype_, phone_, answeringMachine_, context.trace),
       managerLink_(context.bus, context.settings, context.system, managerActions_, managerActions_, context.trace),
       skype_(context.loop, context.bus, platform_.skypeWindows, context.settings.batch(),
@@ -27,6 +29,7 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
             handset_.config(), window, [this] { dispatch_.activate(); }, context.trace),
       dispatch_(context.loop, handset_, {phone_, skype_, tray_, managerLink_, audio_, phone_, answeringMachine_, plugins_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
+    phone_.connect();
     handset_.connect({phone_, audio_, answeringMachine_, plugins_, systemActions_, skype_});
     skype_.link().setTrace(context.trace);
     context.settings.setNoticeSink(&managerLink_.ringer());
@@ -97,6 +100,8 @@ std::int64_t Switchboard::handle(const platform::Message& message) {
     } else if (message.id == platform::msg::kTimer &&
                systemActions_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
         // Skype's restart.
+    } else if (message.id == platform::msg::kTimer && phone_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
+        // The phone's pauses, the held symbol and the dial guard.
     } else if (message.id == ids.managerDiscover) {
         managerLink_.onDiscover(message);
     } else if (message.id == ids.managerChanging) {

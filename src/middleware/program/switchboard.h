@@ -13,6 +13,7 @@
 #include "parts/system_actions.h"
 #include "platform/skype_automation.h"
 #include "skype/skype_session.h"
+#include "core/phone_part.h"
 #include "core/status_refresh.h"
 #include "core/system_actions.h"
 #include "core/tray_controller.h"
@@ -58,6 +59,7 @@ public:
     TrayController& tray() { return tray_; }
     SkypeSession& skype() { return skype_; }
     HandsetAudio& audio() { return audio_; }
+    PhonePart& phone() { return phone_; }
 
 private:
     std::int64_t handle(const platform::Message& message);
@@ -72,7 +74,8 @@ private:
     HandsetAudio audio_;
     QuietPlugins plugins_;
     SystemActions systemActions_;
-    StatusRefresh phone_;
+    StatusRefresh status_;
+    PhonePart phone_;
     HandsetManagerActions managerActions_;
     ManagerLink managerLink_;
     SkypeSession skype_;

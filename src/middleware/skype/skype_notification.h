@@ -104,6 +104,9 @@ public:
 
     const SkypeModel& model() const { return model_; }
 
+    // Asks Skype for its calls again (the manager wants the history current).
+    void requestCallHistory() { onCallHistoryChanged(); }
+
 private:
     // The item-15 states last sent; each pair's "none" value until something exists.
     struct Indicators {

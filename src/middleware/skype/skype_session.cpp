@@ -91,12 +91,8 @@ bool SkypeSession::onTimer(std::uint32_t id) { return handler_.onTimer(id); }
 
 void SkypeSession::runInitialQueries() {
     parts_.audio.pushAudioDevicesToSkype();
-    // The ring tones of the phonebook arrive with the phone's contact actions.
+    parts_.phone.sendRingTones();
     for (std::string_view query : kInitialQueries) link_.sendSkypeCommand(query);
-    if (options_.notifications.modelFlag) {
-        const std::string tone = mirror_.readText(ini::section::kVm, ini::key::kRingTone, "");
-        link_.sendSkypeCommand("SET RINGTONE 1 " + tone);
-    }
     parts_.phone.refreshStatus();
     parts_.handset.setLed(action::kLedUsbOn, parts_.handset.isOpen() && !userOffline());
     // The flash-device settings are read again by the system actions, which arrive later.

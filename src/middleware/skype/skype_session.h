@@ -92,6 +92,7 @@ public:
     SkypeLink& link() { return link_; }
     SkypeWindows& windows() { return windows_; }
     const SkypeModel& model() const { return model_; }
+    SkypeModel& model() { return model_; }
     SettingsMirror& settings() { return mirror_; }
     SkypeNotificationHandler& notifications() { return handler_; }
 

@@ -191,6 +191,20 @@ TEST_F(PhoneListsTest, HistoryEntryOfAContactCarriesItsItems) {
                                                         "item 42 12", "item 27 1", "text 28 alice"}));
 }
 
+TEST_F(PhoneListsTest, TheHandsetsPhonebookRequestShowsTheEntryByItsNumberAndNothingBeyond) {
+    AddContact(model_, NewContact("amy", "Amy").online(true).status(1).speedCode(2));
+    AddContact(model_, NewContact("bob", "Bob").online(false).status(2).speedCode(5));
+    lists_.showPhonebookEntry(2);
+    EXPECT_EQ(journal_.lines,
+              (std::vector<std::string>{"text 11 Bob", "item 26 5", "item 27 2", "text 28 bob"}));
+    for (const int outside : {0, 3, -1}) {
+        journal_.clear();
+        lists_.showPhonebookEntry(outside);
+        EXPECT_EQ(journal_.lines, (std::vector<std::string>{"item 9 0"})) << outside;
+    }
+    EXPECT_EQ(lists_.browseState(), BrowseState::kIdle) << "the handset's own phonebook is not browsed here";
+}
+
 TEST_F(PhoneListsTest, CallWithoutPartnerIsListedWithItsPlaceholderHandle) {
     addCall({"101", 100, call_type::kIncomingPstn, call_status::kFinished, std::string(kNoPartnerHandle), ""});
     lists_.showList(BrowseState::kHistory);
