@@ -24,6 +24,9 @@ check "the demo ends with status 0" test "$status" -eq 0
 check "no step gave up waiting" bash -c "! grep -q 'gave up waiting' '$home/demo.out'"
 check "the handset shows the signed-in user" says 'item 43: text "kolmuser"'
 check "the missed call is in the history" says "the newest from alice, MISSED"
+check "the ring is heard on the handset's speaker at 440/480 Hz" grep -qE "heard 4[3-9][0-9] Hz level [1-9]" "$home/demo.out"
+check "the ring stops with the call" says "heard 0 Hz level 0"
+check "the volume key stepped the handset's speaker" says "front-left: 62915"
 check "the manager came up" says "KolmVMail runs"
 check "the manager closed with the middleware" says "KolmVMail closed"
 check "the middleware stopped cleanly" says "first instance ended with status 0"
