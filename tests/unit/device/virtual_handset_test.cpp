@@ -10,6 +10,7 @@
 #include "platform/hid_report_descriptor.h"
 #include "sim/handset_config.h"
 #include "sim/handset_script.h"
+#include "sim/key_map.h"
 #include "sim/key_names.h"
 #include "sim/virtual_handset.h"
 
@@ -550,6 +551,28 @@ TEST(HandsetKeyNames, NamesAndIndexesGiveTheTemplatesKeyIndexes) {
     for (const char* bad : {"", "digit", "digit10", "64", "-1", "ring"}) {
         EXPECT_EQ(KeyIndexFromName(bad), std::nullopt) << bad;
     }
+}
+
+TEST(HandsetKeyMap, AScriptNamesAKeyByTheActionTheSettingsGiveIt) {
+    const auto keys = KeyMap::FromSettingsText(
+        "[CUSTOMER]\r\nKEYUPMODE=0\r\n[DEVICE]\r\nKEY2=HAND OFF\r\nKEY23=PHONELIST\r\nkey40 = Redial \r\n"
+        "KEY41=REDIAL\r\nKEY64=MP_PLAY\r\nKEYX=DIALING\r\nKEY7\r\n");
+    ASSERT_TRUE(keys.has_value());
+    EXPECT_EQ(keys->keyFor("PHONELIST"), 23);
+    EXPECT_EQ(keys->keyFor("hand_off"), 2);
+    EXPECT_EQ(keys->keyFor("HAND OFF"), 2);
+    EXPECT_EQ(keys->keyFor("redial"), 40) << "the lowest key with that action";
+    for (const char* unknown : {"MP_PLAY", "DIALING", "KEYUPMODE", "", "0"}) {
+        EXPECT_EQ(keys->keyFor(unknown), std::nullopt) << unknown;
+    }
+    EXPECT_FALSE(KeyMap::FromSettingsText(std::string(KeyMap::kMaxTextBytes + 1, 'K')).has_value());
+
+    // A script line names the key by its action only where a key map is given.
+    const ScriptLine named = ParseScriptLine("press PHONELIST", &*keys);
+    ASSERT_TRUE(named.command.has_value()) << named.error;
+    EXPECT_EQ(named.command->key, 23);
+    EXPECT_FALSE(ParseScriptLine("press PHONELIST").error.empty());
+    EXPECT_FALSE(ParseScriptLine("press NO_SUCH_ACTION", &*keys).error.empty());
 }
 
 }  // namespace

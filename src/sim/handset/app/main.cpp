@@ -4,6 +4,8 @@
 #include <QDBusError>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "handset_sound.h"
 #include "handset_window.h"
 #include "script_runner.h"
+#include "sim/key_map.h"
 #include "sim_options.h"
 #include "virtual_hid1_adaptor.h"
 
@@ -47,6 +50,27 @@ int SaveScreenshot(HandsetWindow& window, const std::string& file) {
     if (window.grab().save(QString::fromStdString(file), "PNG")) return EXIT_SUCCESS;
     PrintError("cannot write the screenshot " + file);
     return EXIT_FAILURE;
+}
+
+// The key map a script's key names come from: the file named, else the installed settings beside
+// this program (the user's file first, then the template). Nothing when there is none to read.
+std::optional<kolm::sim::KeyMap> LoadKeyMap(const std::string& named) {
+    std::vector<std::filesystem::path> candidates;
+    if (!named.empty()) {
+        candidates.emplace_back(named);
+    } else {
+        const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
+        candidates = {folder / "KolmSkype.ini", folder / "_KolmSetup.dll"};
+    }
+    for (const auto& file : candidates) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) continue;
+        std::string text(kolm::sim::KeyMap::kMaxTextBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        return kolm::sim::KeyMap::FromSettingsText(text);
+    }
+    return std::nullopt;
 }
 }  // namespace
 
@@ -117,6 +141,7 @@ int main(int argc, char** argv) {
         runner = std::make_unique<ScriptRunner>(
             endpoint, sound, [&](const std::string& line) { writeLine(scriptOutput, line); }, PrintError,
             options.expectWait);
+        if (auto keys = LoadKeyMap(options.keyMapFile)) runner->setKeyMap(std::move(*keys));
         const bool loaded = options.scriptFile.empty() ? runner->followStandardInput(problem)
                                                        : runner->loadFile(options.scriptFile, problem);
         if (!loaded) {

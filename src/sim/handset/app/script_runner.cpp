@@ -125,7 +125,7 @@ void ScriptRunner::pump() {
         const std::string line = std::move(lines_.front());
         lines_.pop_front();
         ++lineNumber_;
-        const ScriptLine parsed = ParseScriptLine(line);
+        const ScriptLine parsed = ParseScriptLine(line, keys_.empty() ? nullptr : &keys_);
         if (!parsed.error.empty()) return fail(2, parsed.error);
         if (!parsed.command) continue;
         currentLine_ = Trimmed(line);

@@ -12,6 +12,7 @@
 #include "handset_endpoint.h"
 #include "handset_sound.h"
 #include "sim/handset_script.h"
+#include "sim/key_map.h"
 
 class QSocketNotifier;
 
@@ -44,11 +45,14 @@ public:
     bool followStandardInput(std::string& error);
     // Runs from the event loop, so that finished() always reaches a running loop.
     void start();
+    // Keys may be named by the actions `keys` gives them.
+    void setKeyMap(KeyMap keys) { keys_ = std::move(keys); }
 
 signals:
     void finished(int exitCode);
 
 private:
+    KeyMap keys_;
     struct Expectation {
         std::function<bool()> met;
         std::string wanted;                  // for the failure message

@@ -118,6 +118,11 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--audio-sink", DeviceNameSetter(&SimOptions::audioSink, "--audio-sink")},
         {"--audio-source", DeviceNameSetter(&SimOptions::audioSource, "--audio-source")},
         {"--audio-feed", DeviceNameSetter(&SimOptions::audioFeed, "--audio-feed")},
+        {"--key-map", [](SimOptions& options, const std::string& value) -> std::string {
+             if (value.empty()) return "--key-map takes a settings file";
+             options.keyMapFile = value;
+             return {};
+         }},
     };
     return options;
 }
@@ -192,12 +197,16 @@ Running:
   --audio-sink NAME     the handset's speaker: a sink of the sound server (PulseAudio name)
   --audio-source NAME   the handset's microphone: a source of the sound server
   --audio-feed NAME     the sink whose sound the microphone picks up (speak plays into it)
+  --key-map FILE        the settings file whose KEYn lines let a script name a key by its
+                        action (press PHONELIST, press HAND_OFF); default: KolmSkype.ini,
+                        else _KolmSetup.dll, beside this program
   --screenshot FILE     render the window to a PNG file and end (after the script, if any)
   --help                this text
 
 Script, one command per line ('#' starts a comment line):
   press KEY | release KEY     KEY: a key index 0..63 or call, end, up, down, contacts, menu,
-                              skype, hook, hookoff, star (*), hash (#), digit0 .. digit9
+                              skype, hook, hookoff, star (*), hash (#), digit0 .. digit9, or
+                              the action the key map gives a key (PHONELIST, HAND_OFF, ...)
   hold KEY N                  press (unless held) and send N repeat codes
   status BITS                 1 volume up, 2 volume down, 4 speaker mute, 8 mute button
   request CODE [A [B]]        controller request 0xC0..0xCF with data bytes

@@ -23,6 +23,9 @@ struct SimOptions {
     // The sink whose sound the handset's microphone picks up (the microphone records its monitor):
     // where speak plays.
     std::string audioFeed;
+    // The settings file whose KEYn lines name the keys by action; empty: the installed one beside
+    // the program, when there is one.
+    std::string keyMapFile;
 
     bool headless = false;
     std::string scriptFile;      // empty: stdin in headless mode, no script otherwise

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/handset_display.h"
+#include "sim/key_map.h"
 #include "sim/key_names.h"
 #include "sim/virtual_handset.h"
 
@@ -84,10 +85,11 @@ std::optional<std::string> ReadNumbers(const std::vector<std::string_view>& word
     return std::nullopt;
 }
 
-ScriptLine KeyCommand(Verb verb, const std::vector<std::string_view>& words) {
+ScriptLine KeyCommand(Verb verb, const std::vector<std::string_view>& words, const KeyMap* keys) {
     const std::size_t expected = verb == Verb::Hold ? 2 : 1;
     if (words.size() != expected) return Error(expected == 2 ? "expects KEY and a count" : "expects one KEY");
-    const auto key = KeyIndexFromName(words[0]);
+    auto key = KeyIndexFromName(words[0]);
+    if (!key && keys != nullptr) key = keys->keyFor(words[0]);
     if (!key) return Error("unknown key \"" + std::string(words[0]) + "\"");
     ScriptCommand command;
     command.verb = verb;
@@ -183,7 +185,7 @@ std::optional<int> ParseBoundedNumber(std::string_view text, int min, int max) {
     return static_cast<int>(value);
 }
 
-ScriptLine ParseScriptLine(std::string_view line) {
+ScriptLine ParseScriptLine(std::string_view line, const KeyMap* keys) {
     if (line.size() > kMaxScriptLineLength) {
         return Error("line longer than " + std::to_string(kMaxScriptLineLength) + " characters");
     }
@@ -196,7 +198,7 @@ ScriptLine ParseScriptLine(std::string_view line) {
             case Verb::Press:
             case Verb::Hold:
             case Verb::Release:
-                return KeyCommand(verb, Words(rest));
+                return KeyCommand(verb, Words(rest), keys);
             case Verb::ExpectDisplay:
                 return ExpectDisplayCommand(rest);
             default:

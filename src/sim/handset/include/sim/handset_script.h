@@ -53,7 +53,10 @@ inline constexpr int kMaxWaitMilliseconds = 60000;
 inline constexpr int kMinSpeakFrequency = 100;
 inline constexpr int kMaxSpeakFrequency = 4000;
 
-ScriptLine ParseScriptLine(std::string_view line);
+class KeyMap;
+
+// `keys`, when given, lets a key be named by the action the settings map it to.
+ScriptLine ParseScriptLine(std::string_view line, const KeyMap* keys = nullptr);
 
 // A number in decimal or with a 0x prefix, within [min, max].
 std::optional<int> ParseBoundedNumber(std::string_view text, int min, int max);
