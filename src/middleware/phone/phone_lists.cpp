@@ -84,12 +84,6 @@ std::string ListTimeText(const std::tm& time) {
     return text;
 }
 
-std::string_view ShownName(const ContactRecord& contact) {
-    if (!contact.fullName.empty()) return contact.fullName;
-    if (!contact.displayName.empty()) return contact.displayName;
-    return contact.handle;
-}
-
 PhoneLists::PhoneLists(SkypeModel& model, HandsetDisplayPort& display, SkypeCommands& commands,
                        const DeviceConfig& config, VoicemailPlaybackPort& playback, LocalTimeConverter localTime)
     : model_(model),

@@ -37,9 +37,6 @@ using LocalTimeConverter = std::function<std::tm(std::int64_t)>;
 std::tm SystemLocalTime(std::int64_t seconds);
 // "%02d/%02d/%02d %02d:%02d": year modulo 100, month, day, hour, minute.
 std::string ListTimeText(const std::tm& time);
-// What a contact is called on the handset: its full name when Skype reported one, else its display
-// name, else its handle.
-std::string_view ShownName(const ContactRecord& contact);
 
 // The contact list, the call history and Skype's voicemails as the handset browses them: the browse
 // state, one position per list (-1: before the first entry), the filters, and what each step shows.

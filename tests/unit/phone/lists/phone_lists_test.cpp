@@ -107,16 +107,6 @@ TEST(ListTimeTextTest, TwoDigitYearMonthDayHourMinute) {
     }
 }
 
-TEST(ShownNameTest, FullNameThenDisplayNameThenHandle) {
-    ContactRecord contact;
-    contact.handle = "bob";
-    EXPECT_EQ(ShownName(contact), "bob");
-    contact.displayName = "Bobby";
-    EXPECT_EQ(ShownName(contact), "Bobby");
-    contact.fullName = "Robert Smith";
-    EXPECT_EQ(ShownName(contact), "Robert Smith");
-}
-
 // History ---------------------------------------------------------------------------------------
 
 TEST_F(PhoneListsTest, OneMissedCallIsShownEachStepAndMarkedSeenOnce) {
