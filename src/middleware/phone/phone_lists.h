@@ -77,6 +77,8 @@ public:
     void resetPositions();
 
     int contactPosition() const { return contactPosition_; }
+    // How many contacts the last contact step looked at: at most the list's size (once around).
+    int contactsLookedAt() const { return contactsLookedAt_; }
     int historyPosition() const { return historyPosition_; }
     int voicemailPosition() const { return voicemailPosition_; }
 
@@ -99,6 +101,7 @@ private:
 
     BrowseState state_ = BrowseState::kIdle;
     int contactPosition_ = -1;
+    int contactsLookedAt_ = 0;
     int historyPosition_ = -1;
     int voicemailPosition_ = -1;
     int contactFilter_ = kContactFilterAll;
