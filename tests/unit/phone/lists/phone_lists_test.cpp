@@ -288,6 +288,20 @@ TEST_F(ContactListTest, WithCircleTheEndsWrap) {
     EXPECT_EQ(lists_.selectedHandle(), "amy");
 }
 
+TEST_F(ContactListTest, AStepLooksAtEachContactAtMostOnce) {
+    config_.phoneListCircle = true;
+    lists_.setContactFilter(2);  // "bob" is the only offline contact
+    lists_.showList(BrowseState::kContacts);
+    EXPECT_EQ(lists_.contactsLookedAt(), 2) << "amy, then bob";
+    lists_.step(+1);
+    EXPECT_EQ(lists_.selectedHandle(), "bob");
+    EXPECT_EQ(lists_.contactsLookedAt(), 4) << "once round the four contacts, back to bob";
+    lists_.setContactFilter(3);
+    lists_.setLetterFilter('Z');
+    lists_.step(-1);
+    EXPECT_EQ(lists_.contactsLookedAt(), 4) << "no match: still once round";
+}
+
 TEST_F(ContactListTest, AListWithoutAMatchShowsNoNumber) {
     lists_.setContactFilter(2);
     lists_.setLetterFilter('Z');
