@@ -84,12 +84,6 @@ std::string ListTimeText(const std::tm& time) {
     return text;
 }
 
-std::string_view ShownName(const ContactRecord& contact) {
-    if (!contact.fullName.empty()) return contact.fullName;
-    if (!contact.displayName.empty()) return contact.displayName;
-    return contact.handle;
-}
-
 PhoneLists::PhoneLists(SkypeModel& model, HandsetDisplayPort& display, SkypeCommands& commands,
                        const DeviceConfig& config, VoicemailPlaybackPort& playback, LocalTimeConverter localTime)
     : model_(model),
@@ -185,7 +179,11 @@ void PhoneLists::showLetterPlaceholder(std::uint8_t item) {
 void PhoneLists::showContactEntry(int direction) {
     const auto& contacts = model_.contacts();
     const int size = static_cast<int>(contacts.size());
-    const auto qualifies = [&](int index) { return contactQualifies(*contacts[static_cast<std::size_t>(index)]); };
+    contactsLookedAt_ = 0;
+    const auto qualifies = [&](int index) {
+        ++contactsLookedAt_;
+        return contactQualifies(*contacts[static_cast<std::size_t>(index)]);
+    };
     const int found = config_.phoneListCircle ? FindWrapped(contactPosition_, direction, size, qualifies)
                                               : FindStraight(contactPosition_, direction, size, qualifies);
     if (found < 0) {

@@ -37,9 +37,6 @@ using LocalTimeConverter = std::function<std::tm(std::int64_t)>;
 std::tm SystemLocalTime(std::int64_t seconds);
 // "%02d/%02d/%02d %02d:%02d": year modulo 100, month, day, hour, minute.
 std::string ListTimeText(const std::tm& time);
-// What a contact is called on the handset: its full name when Skype reported one, else its display
-// name, else its handle.
-std::string_view ShownName(const ContactRecord& contact);
 
 // The contact list, the call history and Skype's voicemails as the handset browses them: the browse
 // state, one position per list (-1: before the first entry), the filters, and what each step shows.
@@ -80,6 +77,8 @@ public:
     void resetPositions();
 
     int contactPosition() const { return contactPosition_; }
+    // How many contacts the last contact step looked at: at most the list's size (once around).
+    int contactsLookedAt() const { return contactsLookedAt_; }
     int historyPosition() const { return historyPosition_; }
     int voicemailPosition() const { return voicemailPosition_; }
 
@@ -102,6 +101,7 @@ private:
 
     BrowseState state_ = BrowseState::kIdle;
     int contactPosition_ = -1;
+    int contactsLookedAt_ = 0;
     int historyPosition_ = -1;
     int voicemailPosition_ = -1;
     int contactFilter_ = kContactFilterAll;

@@ -1,6 +1,7 @@
 #include "skype/skype_model.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace kolm::middleware {
 
@@ -13,9 +14,29 @@ struct WordCode {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-bool SortsBefore(const ContactRecord& a, const ContactRecord& b) { return a.displayName < b.displayName; }
+bool SortsBefore(const ContactRecord& a, const ContactRecord& b) { return ShownNameSortsBefore(ShownName(a), ShownName(b)); }
+
+unsigned char FoldedFirst(std::string_view name) {
+    const auto first = static_cast<unsigned char>(name.front());
+    return first >= 'A' && first <= 'Z' ? static_cast<unsigned char>(first - 'A' + 'a') : first;
+}
 
 }  // namespace
+
+std::string_view ShownName(const ContactRecord& contact) {
+    if (!contact.fullName.empty()) return contact.fullName;
+    if (!contact.displayName.empty()) return contact.displayName;
+    return contact.handle;
+}
+
+bool ShownNameSortsBefore(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) return a.empty() && !b.empty();
+    const unsigned char firstA = FoldedFirst(a);
+    const unsigned char firstB = FoldedFirst(b);
+    if (firstA != firstB) return firstA < firstB;
+    // char_traits<char> compares as unsigned char: byte order, UTF-8 after ASCII.
+    return a.compare(b) < 0;
+}
 
 std::string CutSkypeField(std::string_view text) {
     if (text.size() <= kSkypeFieldBytes) return std::string(text);
@@ -210,12 +231,49 @@ ContactRecord* SkypeModel::addContact(std::string_view handle, std::string_view 
     record->handle = CutSkypeField(handle);
     record->displayName = CutSkypeField(displayName);
     ContactRecord* contact = record.get();
+    insertSorted(std::move(record));
+    contactIndex_.emplace(contact->handle, contact);
+    return contact;
+}
+
+void SkypeModel::insertSorted(std::unique_ptr<ContactRecord> record) {
     // Equal names keep the order they arrived in.
     const auto place = std::upper_bound(contacts_.begin(), contacts_.end(), record,
                                         [](const auto& a, const auto& b) { return SortsBefore(*a, *b); });
     contacts_.insert(place, std::move(record));
-    contactIndex_.emplace(contact->handle, contact);
-    return contact;
+}
+
+template <typename Rename>
+void SkypeModel::renameContact(ContactRecord& contact, Rename rename) {
+    const std::string before(ShownName(contact));
+    // The list is sorted under the old name, so the contact is found by a binary search among the
+    // contacts of that name; a name changed behind the model's back falls back to a scan.
+    const auto [first, last] = std::equal_range(
+        contacts_.begin(), contacts_.end(), std::string_view(before), [](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string_view>) {
+                return ShownNameSortsBefore(a, ShownName(*b));
+            } else {
+                return ShownNameSortsBefore(ShownName(*a), b);
+            }
+        });
+    auto at = std::find_if(first, last, [&contact](const auto& entry) { return entry.get() == &contact; });
+    if (at == last) {
+        at = std::find_if(contacts_.begin(), contacts_.end(),
+                          [&contact](const auto& entry) { return entry.get() == &contact; });
+    }
+    rename(contact);
+    if (at == contacts_.end() || ShownName(contact) == before) return;
+    std::unique_ptr<ContactRecord> record = std::move(*at);
+    contacts_.erase(at);
+    insertSorted(std::move(record));
+}
+
+void SkypeModel::setDisplayName(ContactRecord& contact, std::string_view displayName) {
+    renameContact(contact, [displayName](ContactRecord& c) { c.displayName = CutSkypeField(displayName); });
+}
+
+void SkypeModel::setFullName(ContactRecord& contact, std::string_view fullName) {
+    renameContact(contact, [fullName](ContactRecord& c) { c.fullName = CutSkypeField(fullName); });
 }
 
 void SkypeModel::resortContact(const ContactRecord& contact) {
@@ -224,9 +282,7 @@ void SkypeModel::resortContact(const ContactRecord& contact) {
     if (at == contacts_.end()) return;
     std::unique_ptr<ContactRecord> record = std::move(*at);
     contacts_.erase(at);
-    const auto place = std::upper_bound(contacts_.begin(), contacts_.end(), record,
-                                        [](const auto& a, const auto& b) { return SortsBefore(*a, *b); });
-    contacts_.insert(place, std::move(record));
+    insertSorted(std::move(record));
 }
 
 bool SkypeModel::removeContact(std::string_view handle) {

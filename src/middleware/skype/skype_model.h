@@ -121,6 +121,13 @@ struct ContactRecord {
     bool blocked = false;
 };
 
+// What a contact is called on the handset and where it sorts: its full name when Skype reported a
+// non-empty one, else its display name, else its handle.
+std::string_view ShownName(const ContactRecord& contact);
+// The contact list's order: the first characters compared with ASCII letters folded to lower case,
+// then the whole names byte by byte (unsigned). An empty name sorts first.
+bool ShownNameSortsBefore(std::string_view a, std::string_view b);
+
 struct VoicemailRecord {
     std::string id;
     std::string type;
@@ -193,13 +200,17 @@ public:
     bool removeFriend(std::string_view handle);
     void clearFriends();
 
-    // Contacts, sorted by display name.
+    // Contacts, sorted by shown name (ShownNameSortsBefore); equal names in arrival order.
     const std::vector<std::unique_ptr<ContactRecord>>& contacts() const { return contacts_; }
     ContactRecord* findContact(std::string_view handle);
     const ContactRecord* findContact(std::string_view handle) const;
     // Creates the contact in sorted position; nothing when the list is full.
     ContactRecord* addContact(std::string_view handle, std::string_view displayName);
-    // Moves the contact to the place its (changed) display name sorts to.
+    // Name changes go through these so the list stays sorted: when the shown name changes the
+    // contact is taken out and inserted again at its place (after the contacts of an equal name).
+    void setDisplayName(ContactRecord& contact, std::string_view displayName);
+    void setFullName(ContactRecord& contact, std::string_view fullName);
+    // Moves the contact to the place its shown name sorts to, for a name changed directly.
     void resortContact(const ContactRecord& contact);
     bool removeContact(std::string_view handle);
     // A contact whose cell-phone number or speed-dial text equals the typed number.
@@ -253,6 +264,11 @@ private:
     std::vector<std::unique_ptr<ContactRecord>> contacts_;
     std::unordered_map<std::string, ContactRecord*, TextHash, TextEqual> contactIndex_;
     std::array<std::string, kSpeedSlots + 1> speedSlots_;
+
+    // Renames through `rename` and moves the contact when its shown name changed.
+    template <typename Rename>
+    void renameContact(ContactRecord& contact, Rename rename);
+    void insertSorted(std::unique_ptr<ContactRecord> record);
 };
 
 }  // namespace kolm::middleware

@@ -652,8 +652,7 @@ void SkypeNotificationHandler::onDisplayName(std::string_view handle, std::strin
         contact = model_.addContact(handle, name);
         if (contact == nullptr) return;
     } else if (contact->displayName != name) {
-        contact->displayName = name;
-        model_.resortContact(*contact);
+        model_.setDisplayName(*contact, name);
     } else {
         return;
     }
@@ -680,9 +679,9 @@ void SkypeNotificationHandler::onDisplayName(std::string_view handle, std::strin
 }
 
 void SkypeNotificationHandler::onFullName(ContactRecord& contact, std::string_view value) {
-    std::string name = CutSkypeField(value);
+    const std::string name = CutSkypeField(value);
     if (name == contact.fullName) return;
-    contact.fullName = std::move(name);
+    model_.setFullName(contact, name);
     settings_.write(ini::section::kDisplayName, userKey(contact.handle),
                     contact.displayName.empty() ? contact.handle : contact.displayName);
     notify(ChangeCode::kContactsChanged);

@@ -126,7 +126,7 @@ TEST(SkypeModelTest, CallQueries) {
     EXPECT_FALSE(model.conferenceExists());
 }
 
-TEST(SkypeModelTest, ContactsSortByDisplayNameAndFindByNumber) {
+TEST(SkypeModelTest, ContactsSortAndFindByNumber) {
     SkypeModel model;
     model.addContact("zed", "Anna");
     model.addContact("amy", "Zoe");
@@ -148,6 +148,71 @@ TEST(SkypeModelTest, ContactsSortByDisplayNameAndFindByNumber) {
     EXPECT_TRUE(model.removeContact("zed"));
     EXPECT_EQ(model.findContact("zed"), nullptr);
     EXPECT_EQ(model.contacts().size(), 2U);
+}
+
+std::vector<std::string> ContactOrder(const SkypeModel& model) {
+    std::vector<std::string> order;
+    for (const auto& contact : model.contacts()) order.push_back(contact->handle);
+    return order;
+}
+
+TEST(ShownNameTest, FullNameThenDisplayNameThenHandle) {
+    ContactRecord contact;
+    contact.handle = "bob";
+    EXPECT_EQ(ShownName(contact), "bob");
+    contact.displayName = "Bobby";
+    EXPECT_EQ(ShownName(contact), "Bobby");
+    contact.fullName = "Robert Smith";
+    EXPECT_EQ(ShownName(contact), "Robert Smith");
+}
+
+TEST(ShownNameTest, OrderFoldsTheFirstLetterThenComparesBytes) {
+    struct Case {
+        const char* first;
+        const char* second;  // sorts strictly after `first`
+    };
+    const Case cases[] = {
+        {"apple", "Banana"},    // first letters without case: a < b, although 'B' < 'a' in bytes
+        {"Zed", "zoe"},         // z = z, then bytes: 'Z' < 'z'
+        {"Bob", "bob"},         // the same name in two cases: upper case first
+        {"Ab", "aZ"},           // bytes decide after the first letter, case included: 'A' < 'a'
+        {"bZ", "ba"},           // after the first character case counts: 'Z' < 'a'
+        {"Al", "Alice"},        // a prefix sorts first
+        {"", "a"},              // an empty name sorts first
+        {"1800", "Anna"},       // digits before letters
+        {"_x", "Ax"},           // letters fold to lower case: '_' (0x5F) < 'a' (0x61), though 'A' is 0x41
+        {"zz", "\xc3\x84rger"},  // UTF-8 after ASCII: bytes are unsigned
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(ShownNameSortsBefore(c.first, c.second)) << c.first << " < " << c.second;
+        EXPECT_FALSE(ShownNameSortsBefore(c.second, c.first)) << c.second << " !< " << c.first;
+    }
+    EXPECT_FALSE(ShownNameSortsBefore("same", "same"));
+}
+
+TEST(SkypeModelTest, ContactsSortByShownNameAndMoveWhenItChanges) {
+    SkypeModel model;
+    model.addContact("carl", "carl");
+    model.addContact("bea", "Bea");
+    ContactRecord* zed = model.addContact("zed", "Zed");
+    model.addContact("anon", "");  // shown by its handle
+    EXPECT_EQ(ContactOrder(model), (std::vector<std::string>{"anon", "bea", "carl", "zed"}));
+
+    model.setFullName(*zed, "Adam Zed");
+    EXPECT_EQ(ContactOrder(model), (std::vector<std::string>{"zed", "anon", "bea", "carl"}))
+        << "a full name arriving later moves the contact";
+    model.setDisplayName(*zed, "Zzz");
+    EXPECT_EQ(model.contacts().front()->handle, "zed") << "a display name does not replace a shown full name";
+    EXPECT_EQ(ShownName(*zed), "Adam Zed");
+    model.setFullName(*zed, "");
+    EXPECT_EQ(ContactOrder(model), (std::vector<std::string>{"anon", "bea", "carl", "zed"}))
+        << "clearing the full name sorts under the display name again";
+    model.setDisplayName(*zed, "Carl");
+    EXPECT_EQ(ContactOrder(model), (std::vector<std::string>{"anon", "bea", "zed", "carl"}))
+        << "\"Carl\" sorts before \"carl\" in bytes";
+    model.setDisplayName(*model.findContact("anon"), "carl");
+    EXPECT_EQ(ContactOrder(model), (std::vector<std::string>{"bea", "zed", "carl", "anon"}))
+        << "an equal name goes after the contacts already there";
 }
 
 TEST(SkypeModelTest, ListsStepWithWrapAround) {

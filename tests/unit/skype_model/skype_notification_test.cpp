@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "skype_test_support.h"
 
@@ -152,6 +154,27 @@ TEST_F(SkypeNotificationTest, RemovedFriendLeavesContactsAndFriendHandles) {
     EXPECT_FALSE(h.model.isFriend("erin"));
     EXPECT_EQ(h.fileValue(ini::section::kFriendHandles, "me_KEY2"), "dave");
     EXPECT_TRUE(h.journal.has("cmd GET USER dave DISPLAYNAME"));
+}
+
+TEST_F(SkypeNotificationTest, FullNameArrivingAfterDisplayNameResortsTheContact) {
+    signIn();
+    h.feedAll({"USERS alice, bob, carol", "USER alice DISPLAYNAME Alice", "USER bob DISPLAYNAME Bob",
+               "USER carol DISPLAYNAME Carol"});
+    const auto order = [this] {
+        std::vector<std::string> handles;
+        for (const auto& contact : h.model.contacts()) handles.push_back(contact->handle);
+        return handles;
+    };
+    ASSERT_EQ(order(), (std::vector<std::string>{"alice", "bob", "carol"}));
+
+    h.feed("USER carol FULLNAME Abigail Carol");
+    EXPECT_EQ(order(), (std::vector<std::string>{"carol", "alice", "bob"})) << "sorted under the full name";
+    h.feed("USER carol DISPLAYNAME Zoe");
+    EXPECT_EQ(order(), (std::vector<std::string>{"carol", "alice", "bob"})) << "the full name stays shown";
+    h.feed("USER alice FULLNAME ");
+    EXPECT_EQ(order(), (std::vector<std::string>{"carol", "alice", "bob"})) << "an empty full name is no name";
+    h.feed("USER carol FULLNAME ");
+    EXPECT_EQ(order(), (std::vector<std::string>{"alice", "bob", "carol"})) << "cleared: sorted under \"Zoe\"";
 }
 
 TEST_F(SkypeNotificationTest, ContactValuesMirrorAndNotifyOnChange) {

@@ -107,16 +107,6 @@ TEST(ListTimeTextTest, TwoDigitYearMonthDayHourMinute) {
     }
 }
 
-TEST(ShownNameTest, FullNameThenDisplayNameThenHandle) {
-    ContactRecord contact;
-    contact.handle = "bob";
-    EXPECT_EQ(ShownName(contact), "bob");
-    contact.displayName = "Bobby";
-    EXPECT_EQ(ShownName(contact), "Bobby");
-    contact.fullName = "Robert Smith";
-    EXPECT_EQ(ShownName(contact), "Robert Smith");
-}
-
 // History ---------------------------------------------------------------------------------------
 
 TEST_F(PhoneListsTest, OneMissedCallIsShownEachStepAndMarkedSeenOnce) {
@@ -296,6 +286,20 @@ TEST_F(ContactListTest, WithCircleTheEndsWrap) {
     EXPECT_EQ(lists_.selectedHandle(), "dan");
     lists_.step(+1);
     EXPECT_EQ(lists_.selectedHandle(), "amy");
+}
+
+TEST_F(ContactListTest, AStepLooksAtEachContactAtMostOnce) {
+    config_.phoneListCircle = true;
+    lists_.setContactFilter(2);  // "bob" is the only offline contact
+    lists_.showList(BrowseState::kContacts);
+    EXPECT_EQ(lists_.contactsLookedAt(), 2) << "amy, then bob";
+    lists_.step(+1);
+    EXPECT_EQ(lists_.selectedHandle(), "bob");
+    EXPECT_EQ(lists_.contactsLookedAt(), 4) << "once round the four contacts, back to bob";
+    lists_.setContactFilter(3);
+    lists_.setLetterFilter('Z');
+    lists_.step(-1);
+    EXPECT_EQ(lists_.contactsLookedAt(), 4) << "no match: still once round";
 }
 
 TEST_F(ContactListTest, AListWithoutAMatchShowsNoNumber) {
