@@ -142,6 +142,7 @@ check "carol's call is answered for the conference" sent "SET CALL 105 STATUS IN
 check "carol is joined to alice's call" sent "SET CALL 105 JOIN_CONFERENCE 103"
 check "Skype made the conference" wait_for_line "$home/skype.log" "REPLY +CALL 105 CONF_ID [1-9][0-9]*$"
 check "alice's call is in the conference" wait_for_line "$home/skype.log" "NOTIFY +CALL 103 CONF_ID [1-9][0-9]*$"
+check "the handset shows the conference" wait_for_line "$home/handset.log" "item 32 = 2$"
 for id in 103 104 105; do skype "hangup $id"; done
 check "the calls are over" told "CALL 105 STATUS FINISHED"
 
@@ -166,12 +167,14 @@ echo "# 5. missed calls"
 handset "press 48"
 check "browsing the missed calls marks carol's missed call seen" sent "SET CALL $missed SEEN"
 check "Skype marked it" wait_for_line "$home/skype.log" "REPLY +CALL $missed SEEN TRUE"
+check "the handset shows the missed call's caller" wait_for_line "$home/handset.log" 'item 20 text "Carol King"'
 handset "press 4"; handset "press 3"; handset "press 4"
 handset "dump"
 check "the handset took the keys" wait_for_count "$home/handset.log" "DUMP model" 2
 sleep 1
 check "showing it again does not mark it again" test "$(count "$home/skype.log" "RECV +SET CALL [0-9]+ SEEN")" -eq 1
 handset "press 48"
+check "the same key again closes the list" wait_for_line "$home/handset.log" "item 1 = 0$"
 
 echo "# 6. the manager's requests"
 "$bus_peer" <"$home/forger.in" >"$home/manager.out" 2>&1 &
