@@ -3,11 +3,12 @@
 # handset and the stand-in Skype. One session, story after story, each picking up the calls the
 # ones before it left behind (call ids count up from 101 in Skype's order):
 #  1. call a friend from the handset's contact list and hang up;
-#  2. answer a ringing call with the hook switch and send a tone into it;
+#  2. answer a ringing call with the hook switch, send a tone into it, hold it and take it back;
 #  3. a second call rings during a call: switch to it and back; a third call rings and is joined
-#     into the conversation with the gateway's two-symbol conference code;
+#     into the conversation with the gateway's two-symbol conference code; on hook the held
+#     call comes back;
 #  4. redial calls the partner of the newest ended outgoing call, not of the newest call;
-#  5. the missed calls browsed on the handset are marked seen once;
+#  5. the missed calls browsed on the handset are marked seen once, and the last one is called back;
 #  6. the manager's requests (call, delete, rename and show a friend) are carried out.
 set -uo pipefail
 middleware=$1 handset_sim=$2 skype_sim=$3 kolmctl=$4 bus_peer=$5 template=$6
@@ -67,6 +68,7 @@ sent_since_mark() { since_mark | grep -cE -- "RECV +$1\$"; }
 cp "$template" "$home/_KolmSetup.dll"
 # Keys of actions the handset has no labelled key for.
 "$kolmctl" --file "$home/_KolmSetup.dll" set KEYDEFINE KEY55 REDIAL
+"$kolmctl" --file "$home/_KolmSetup.dll" set KEYDEFINE KEY56 CALLLASTMISSEDCALL
 mkfifo "$home/handset.in" "$home/skype.in" "$home/forger.in"
 "$handset_sim" --headless --transcript "$home/handset.log" <"$home/handset.in" >"$home/handset.out" 2>&1 &
 pids+=($!)
@@ -113,6 +115,10 @@ handset "press 11"
 check "the digit 5 goes into the call as a tone" sent "SET CALL 102 DTMF 5"
 check "Skype took the tone on the call" wait_for_line "$home/skype.log" "REPLY +SET CALL 102 DTMF 5$"
 check "the digit was not typed into Skype" none "$home/skype.log" "RECV +BTN_(PRESSED|RELEASED) 5"
+handset "press 45"
+check "the switch key holds the only call" told "CALL 102 STATUS LOCALHOLD"
+handset "press 45"
+check "and takes it back" wait_for_count "$home/skype.log" "NOTIFY +CALL 102 STATUS INPROGRESS$" 2
 handset "press 2"
 check "the call is hung up" told "CALL 102 STATUS FINISHED"
 
@@ -143,8 +149,12 @@ check "carol is joined to alice's call" sent "SET CALL 105 JOIN_CONFERENCE 103"
 check "Skype made the conference" wait_for_line "$home/skype.log" "REPLY +CALL 105 CONF_ID [1-9][0-9]*$"
 check "alice's call is in the conference" wait_for_line "$home/skype.log" "NOTIFY +CALL 103 CONF_ID [1-9][0-9]*$"
 check "the handset shows the conference" wait_for_line "$home/handset.log" "item 32 = 2$"
-for id in 103 104 105; do skype "hangup $id"; done
-check "the calls are over" told "CALL 105 STATUS FINISHED"
+handset "digit 0xB7"  # the gateway's handset goes on hook
+check "on hook ends alice's call" sent "SET CALL 103 STATUS FINISHED"
+check "and takes bob's held call back" sent "SET CALL 104 STATUS INPROGRESS"
+check "bob talks again" wait_for_count "$home/skype.log" "NOTIFY +CALL 104 STATUS INPROGRESS$" 2
+for id in 104 105; do skype "hangup $id"; done
+check "the calls are over" told "CALL 104 STATUS FINISHED"
 
 echo "# 4. redial"
 before=$(ringing_calls)
@@ -175,6 +185,13 @@ sleep 1
 check "showing it again does not mark it again" test "$(count "$home/skype.log" "RECV +SET CALL [0-9]+ SEEN")" -eq 1
 handset "press 48"
 check "the same key again closes the list" wait_for_line "$home/handset.log" "item 1 = 0$"
+
+before=$(ringing_calls)
+handset "press 56"
+check "calling the last missed call back calls carol" sent "CALL carol"
+back=$(rings $((before + 1)))
+check "the call back is placed" test -n "$back"
+[ -n "$back" ] && skype "hangup $back"
 
 echo "# 6. the manager's requests"
 "$bus_peer" <"$home/forger.in" >"$home/manager.out" 2>&1 &
