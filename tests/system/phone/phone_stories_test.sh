@@ -59,11 +59,6 @@ handset() { echo "$*" >&3; }
 skype() { echo "$*" >&4; }
 sent() { wait_for_line "$home/skype.log" "RECV +$1\$"; }            # the middleware sent this command
 told() { wait_for_line "$home/skype.log" "NOTIFY +$1( |\$)"; }      # Skype reported this
-# Everything sent before this is handled once the handset has acknowledged a later line; the
-# middleware's commands caused by it come after it in Skype's transcript.
-mark() { marked=$(wc -l <"$home/skype.log"); }
-since_mark() { tail -n +"$((marked + 1))" "$home/skype.log"; }
-sent_since_mark() { since_mark | grep -cE -- "RECV +$1\$"; }
 
 cp "$template" "$home/_KolmSetup.dll"
 # Keys of actions the handset has no labelled key for.
@@ -88,7 +83,7 @@ pids+=($middleware_pid)
 check "the middleware opens the handset" wait_for_line "$home/middleware.log" "handset .* opened"
 check "the middleware attaches to Skype" wait_for_line "$home/skype.log" "RECV +GET MUTE"
 check "the friends are known" wait_for_line "$home/skype.log" "REPLY +USER carol "
-sleep 1
+sleep 1  # the middleware reads the last answers about the friends
 
 echo "# 1. a call from the contact list"
 handset "press 23"
@@ -134,7 +129,6 @@ check "the middleware learns about bob's call" known 104
 handset "press 45"
 check "the switch key holds alice" told "CALL 103 STATUS LOCALHOLD"
 check "and answers bob" told "CALL 104 STATUS INPROGRESS"
-mark
 handset "press 45"
 check "switching back holds bob" told "CALL 104 STATUS LOCALHOLD"
 check "and resumes alice" wait_for_count "$home/skype.log" "NOTIFY +CALL 103 STATUS INPROGRESS$" 2
@@ -181,10 +175,11 @@ check "the handset shows the missed call's caller" wait_for_line "$home/handset.
 handset "press 4"; handset "press 3"; handset "press 4"
 handset "dump"
 check "the handset took the keys" wait_for_count "$home/handset.log" "DUMP model" 2
-sleep 1
+sleep 1  # a second mark would follow the keys at once
 check "showing it again does not mark it again" test "$(count "$home/skype.log" "RECV +SET CALL [0-9]+ SEEN")" -eq 1
+closed=$(count "$home/handset.log" "item 1 = 0$")
 handset "press 48"
-check "the same key again closes the list" wait_for_line "$home/handset.log" "item 1 = 0$"
+check "the same key again closes the list" wait_for_count "$home/handset.log" "item 1 = 0$" $((closed + 1))
 
 before=$(ringing_calls)
 handset "press 56"
@@ -232,7 +227,7 @@ handset "quit"; skype "quit"
 
 if [ "$failures" -ne 0 ]; then
   echo "--- middleware:"; tail -n 150 "$home/middleware.log"
-  echo "--- skype-sim:"; grep -vE "DURATION" "$home/skype.log" | tail -n 150
+  echo "--- skype-sim:"; grep -vE "RECV +(GET|PING)|REPLY +(CALL|USER) [^ ]+ [A-Z_]+ |DURATION" "$home/skype.log" | tail -n 150
   echo "--- handset-sim:"; tail -n 60 "$home/handset.log"
   echo "--- manager:"; cat "$home/manager.out"
 fi
