@@ -211,6 +211,12 @@ request 1825 MAKEACALL alice
 check "make-a-call calls the friend named" sent "CALL alice"
 placed=$(rings $((before + 1)))
 check "the call is placed" test -n "$placed"
+# During a call the manager's call request is not obeyed. The middleware has handled it once it
+# answers the manager's next message: one sender's messages are delivered in order.
+request 1825 MAKEACALL carol
+manager "post $middleware_window VMSetting_Discover $manager_window 0"
+check "the middleware answers the manager again" wait_for_count "$home/manager.out" "^got VMSetting_Attach $middleware_window 0" 2
+check "no second call is made during the call" test "$(count "$home/skype.log" "RECV +CALL carol$")" -eq 1
 [ -n "$placed" ] && skype "hangup $placed"
 request 1842 DELETEFRIEND bob
 check "delete-friend removes the friend" sent "SET USER bob BUDDYSTATUS 1"
