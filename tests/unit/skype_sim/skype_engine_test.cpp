@@ -273,7 +273,9 @@ TEST_F(EngineTest, ConferenceJoinsTwoCallsAndResumesTheHeldOne) {
     const std::string reply = ask("SET CALL " + std::to_string(second) + " JOIN_CONFERENCE " + std::to_string(first));
     ASSERT_THAT(reply, ::testing::StartsWith("CALL " + std::to_string(second) + " CONF_ID "));
     const std::string confId = reply.substr(reply.rfind(' ') + 1);
-    EXPECT_THAT(takeNotifications(), ElementsAre("CALL " + std::to_string(first) + " CONF_ID " + confId,
+    // As recorded from Skype: the joining call's conference id is told after the reply too.
+    EXPECT_THAT(takeNotifications(), ElementsAre("CALL " + std::to_string(second) + " CONF_ID " + confId,
+                                                 "CALL " + std::to_string(first) + " CONF_ID " + confId,
                                                  "CALL " + std::to_string(first) + " STATUS INPROGRESS"));
     EXPECT_EQ(ask("GET CALL " + std::to_string(first) + " CONF_PARTICIPANTS_COUNT"),
               "CALL " + std::to_string(first) + " CONF_PARTICIPANTS_COUNT 2");

@@ -345,6 +345,8 @@ std::optional<SkypeEngine::ApiError> SkypeEngine::joinConference(
         if (member.confId == confId) member.confParticipants = static_cast<int>(members);
     }
     reply(replyLine(confId));
+    // Skype tells both calls' conference id, the joining call's again after the reply.
+    notify("CALL " + std::to_string(joining.id) + " CONF_ID " + std::to_string(confId));
     notify("CALL " + std::to_string(master->id) + " CONF_ID " + std::to_string(confId));
     // Joining takes the held calls back into the conversation.
     if (IsHoldStatus(master->status)) changeStatus(*master, "INPROGRESS");
