@@ -15,23 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
-eventually() {  # eventually COMMAND...: true within 15 s
-  for _ in $(seq 150); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-has_line() { grep -qE -- "$2" "$1" 2>/dev/null; }  # has_line FILE PATTERN (extended regular expression)
-wait_for_line() {
-  eventually has_line "$1" "$2" && return 0
-  echo "--- no \"$2\" in $1:"; tail -n 20 "$1"
-  return 1
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 # Raw signed 16-bit mono samples at 8000 Hz: a sine of $1 Hz for $2 seconds.
 tone() {
@@ -47,17 +31,10 @@ measure() { "$tone_meter" 8000; }
 # How many samples of the file are louder than 1000 (a sine is, most of the time).
 loud_samples() { od -An -td2 -v "$1" | awk '{ for (i = 1; i <= NF; i++) if ($i > 1000 || $i < -1000) n++ } END { print n + 0 }'; }
 
-export PULSE_SERVER="unix:$home/pulse.sock"
 start_pulse() {
-  HOME="$home" XDG_RUNTIME_DIR="$home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --disallow-exit=no \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$home/pulse.sock" \
-    -L "module-null-sink sink_name=kolm_handset_speaker" \
-    -L "module-null-sink sink_name=kolm_handset_mouth" \
-    -L "module-remap-source source_name=kolm_handset_microphone master=kolm_handset_mouth.monitor" \
-    2>"$home/pulse.log" &
-  pulse=$!
-  eventually pactl info >/dev/null 2>&1
+  start_private_pulse "$home" "module-null-sink sink_name=kolm_handset_speaker" \
+    "module-null-sink sink_name=kolm_handset_mouth" \
+    "module-remap-source source_name=kolm_handset_microphone master=kolm_handset_mouth.monitor"
 }
 check "the private sound server runs" start_pulse
 

@@ -23,18 +23,7 @@ cleanup() {
 trap cleanup EXIT
 trap '' PIPE  # a simulator that ended fails a check, not the script
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
-wait_for_line() {  # wait_for_line FILE PATTERN: up to 10 s (an extended regular expression)
-  for _ in $(seq 100); do
-    grep -qE -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "--- no \"$2\" in $1"
-  return 1
-}
+source "$(dirname "$0")/../support/checks.sh"
 count() { grep -cE -- "$2" "$1" 2>/dev/null; }  # count FILE PATTERN
 wait_for_count() {  # wait_for_count FILE PATTERN N: up to 10 s for N lines of PATTERN
   for _ in $(seq 100); do

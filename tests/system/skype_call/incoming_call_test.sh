@@ -18,18 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
-wait_for_line() {  # wait_for_line FILE PATTERN: up to 15 s (an extended regular expression)
-  for _ in $(seq 150); do
-    grep -qE -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "--- no \"$2\" in $1:"; cat "$1"
-  return 1
-}
+source "$(dirname "$0")/../support/checks.sh"
 setting() { "$kolmctl" --file "$home/KolmSkype.ini" get "$1" "$2"; }
 wait_for_setting() {  # wait_for_setting SECTION KEY VALUE: up to 15 s
   for _ in $(seq 150); do

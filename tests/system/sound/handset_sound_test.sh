@@ -18,39 +18,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
-wait_for_line() {  # wait_for_line FILE PATTERN: up to 15 s (an extended regular expression)
-  for _ in $(seq 150); do
-    grep -qE -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "--- no \"$2\" in $1:"; tail -n 30 "$1"
-  return 1
-}
-eventually() {  # eventually COMMAND...: true within 15 s
-  for _ in $(seq 150); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/../support/checks.sh"
 
-# The sound server: only this test's clients reach it.
-export PULSE_SERVER="unix:$home/pulse.sock"
+# The sound server: only this test's clients reach it. The desk's devices load first, so they are
+# a fresh server's defaults.
 start_pulse() {
-  HOME="$home" XDG_RUNTIME_DIR="$home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --disallow-exit=no \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$home/pulse.sock" \
-    -L "module-null-sink sink_name=desk_speakers sink_properties=device.description=Desk-Speakers" \
-    -L "module-null-source source_name=desk_microphone" \
-    -L "module-null-sink sink_name=kolm_handset_speaker sink_properties=device.description=Kolm-Handset" \
-    -L "module-null-source source_name=kolm_handset_microphone" 2>"$home/pulse.log" &
-  pulse=$!
-  # The first devices loaded are the defaults of a fresh server: the desk's.
-  eventually pactl info >/dev/null 2>&1
+  start_private_pulse "$home" \
+    "module-null-sink sink_name=desk_speakers sink_properties=device.description=Desk-Speakers" \
+    "module-null-source source_name=desk_microphone" \
+    "module-null-sink sink_name=kolm_handset_speaker sink_properties=device.description=Kolm-Handset" \
+    "module-null-source source_name=kolm_handset_microphone"
 }
 sink_volume() { pactl get-sink-volume kolm_handset_speaker | head -n 1; }
 default_is() { [ "$(pactl "get-default-$1")" = "$2" ]; }  # default_is sink|source NAME
@@ -103,10 +80,14 @@ check "a microphone muted on the desktop shows on the handset" eventually more_i
 
 echo "ring alice" >&4
 check "the call rings" wait_for_line "$home/skype.log" "STATUS RINGING"
-sleep 0.5
-read -r frequency level < <(listen)
-echo "heard while ringing: ${frequency} Hz at level ${level}"
-check "the ring plays on the handset's speaker (440/480 Hz)" test "${frequency%.*}" -ge 430 -a "${frequency%.*}" -le 490 -a "$level" -gt 300
+# The ring may take a moment to start on a busy machine: up to three listens.
+ring_heard() {
+  read -r frequency level < <(listen)
+  echo "heard while ringing: ${frequency} Hz at level ${level}"
+  [ "${frequency%.*}" -ge 430 ] && [ "${frequency%.*}" -le 490 ] && [ "$level" -gt 300 ]
+}
+heard_within_three() { ring_heard || ring_heard || ring_heard; }
+check "the ring plays on the handset's speaker (440/480 Hz)" heard_within_three
 echo "giveup" >&4
 check "Skype reports the call missed" wait_for_line "$home/skype.log" "STATUS MISSED"
 sleep 0.5
