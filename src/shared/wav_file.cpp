@@ -387,6 +387,11 @@ WavResult WavFile::write(std::span<const std::uint8_t> data, std::size_t& writte
     if (data.size() > room) {
         return fail(WavResult::kFailed, "a WAV file cannot grow beyond 4 GiB");
     }
+    if (data.empty()) {
+        // Nothing to write (an empty span may carry no buffer at all, which fwrite must not see).
+        error_.clear();
+        return WavResult::kOk;
+    }
     written = std::fwrite(data.data(), 1, data.size(), out_);
     written_ += static_cast<std::uint32_t>(written);
     if (written != data.size()) {

@@ -268,6 +268,9 @@ TEST(WriteWav, PcmFileHasSixteenByteFmtAFactOfZeroAndPatchedSizes) {
     ASSERT_EQ(file.open(path, &format, WavFile::Mode::kWrite), WavResult::kOk) << file.error();
     std::size_t written = 0;
     ASSERT_EQ(file.write(kData, written), WavResult::kOk);
+    // An empty write (no buffer at all) writes nothing and is no error.
+    ASSERT_EQ(file.write({}, written), WavResult::kOk);
+    EXPECT_EQ(written, 0U);
     ASSERT_EQ(file.write(kData, written), WavResult::kOk);
     EXPECT_EQ(file.dataSize(), 800U);
     ASSERT_EQ(file.close(), WavResult::kOk);
