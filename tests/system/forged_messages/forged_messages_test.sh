@@ -99,7 +99,19 @@ check "only Skype's own attach answer was taken" \
 # refused, yet answered 1 (0 would tell the sender that the middleware's end of the link is
 # broken), and never handled: a history change would be searched for.
 check "the missed call's history was searched" wait_for_line "$home/skype.log" "RECV +SEARCH CALLS"
-searches=$(count "$home/skype.log" "RECV +SEARCH CALLS")
+# The history sync may search again (its re-check): the count is taken once it stays the same.
+settled_searches() {
+  local before now
+  before=$(count "$home/skype.log" "RECV +SEARCH CALLS")
+  for _ in $(seq 10); do
+    sleep 1
+    now=$(count "$home/skype.log" "RECV +SEARCH CALLS")
+    [ "$now" -eq "$before" ] && break
+    before=$now
+  done
+  echo "$before"
+}
+searches=$(settled_searches)
 for from in "$skype_window" "$forger_window"; do forger "copy $middleware_window 0 CALLHISTORYCHANGED $from"; done
 two_copies() { for _ in $(seq 150); do [ "$(count "$home/forger.out" "^copy ")" -ge 2 ] && return 0; sleep 0.1; done; return 1; }
 check "the forged notices were answered" two_copies
