@@ -30,7 +30,7 @@ class CheckingWindow final : public platform::EventLoop {
 public:
     explicit CheckingWindow(ScanMode mode) : mode_(mode) {}
 
-    void post(const platform::Message& m) override {
+    bool post(const platform::Message& m) override {
         switch (m.id) {
         case middleware::wm::kKeyDown:
         case middleware::wm::kKeyUp:
@@ -61,6 +61,7 @@ public:
         default:
             std::abort();
         }
+        return true;
     }
 
     int informationPosts = 0;

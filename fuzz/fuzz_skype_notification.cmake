@@ -8,8 +8,5 @@ set(KOLM_SKYPE_MODEL_SOURCES
   ${KOLM_SKYPE_LIB_DIR}/skype/call_history_writer.cpp
   ${KOLM_SKYPE_LIB_DIR}/skype/skype_ringer.cpp)
 
-add_executable(fuzz_skype_notification fuzz_skype_notification.cpp ${KOLM_SKYPE_MODEL_SOURCES})
-target_include_directories(fuzz_skype_notification PRIVATE ${KOLM_SKYPE_LIB_DIR})
-target_link_libraries(fuzz_skype_notification PRIVATE kolm_platform_fake kolm_shared)
-target_compile_options(fuzz_skype_notification PRIVATE -fsanitize=fuzzer,address,undefined)
-target_link_options(fuzz_skype_notification PRIVATE -fsanitize=fuzzer,address,undefined)
+kolm_fuzz_target(NAME fuzz_skype_notification SOURCES fuzz_skype_notification.cpp ${KOLM_SKYPE_MODEL_SOURCES}
+  INCLUDES ${KOLM_SKYPE_LIB_DIR} LIBS kolm_platform_fake kolm_shared)

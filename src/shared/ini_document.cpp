@@ -29,6 +29,21 @@ std::string_view Unquote(std::string_view value) {
     return value;
 }
 
+// The text a value is stored as so that the reader, which trims blanks and takes off one pair of
+// enclosing quotes, gets the value back as it was given: a value with blanks at an end, or one
+// that is itself enclosed in quotes, is stored inside a pair of double quotes. Other values are
+// stored as they are, as the classic writer does.
+std::string StoredValue(std::string_view value) {
+    const bool blankEnd = !value.empty() && (ascii::IsBlank(value.front()) || ascii::IsBlank(value.back()));
+    if (!blankEnd && Unquote(value) == value) return std::string(value);
+    std::string stored;
+    stored.reserve(value.size() + 2);
+    stored += '"';
+    stored += value;
+    stored += '"';
+    return stored;
+}
+
 // Concatenation without operator+ chains (which also trip a false GCC 12 -Wrestrict at -O3).
 std::string Joined(std::initializer_list<std::string_view> parts) {
     std::size_t size = 0;
@@ -287,17 +302,18 @@ bool IniDocument::write(std::string_view section, std::string_view key, std::str
     if (target == nullptr) {
         target = &appendSection(section);
     }
+    const std::string stored = StoredValue(value);
     const auto chain = target->keys.find(key);
     if (chain == target->keys.end()) {
-        appendKeyLine(*target, key, value);
+        appendKeyLine(*target, key, stored);
         return true;
     }
     Line& line = target->lines[chain->second.first];
-    if (std::string_view(line.text).substr(line.valueBegin, line.valueLength) == value) {
+    if (std::string_view(line.text).substr(line.valueBegin, line.valueLength) == stored) {
         return false;
     }
-    line.text.replace(line.valueBegin, line.valueLength, value);
-    line.valueLength = static_cast<std::uint32_t>(value.size());
+    line.text.replace(line.valueBegin, line.valueLength, stored);
+    line.valueLength = static_cast<std::uint32_t>(stored.size());
     return true;
 }
 

@@ -164,6 +164,12 @@ const RewriteCase kRewrites[] = {
     {"LoneCrFileKeepsItsStyle", "[VM]\rA=1\r", {IniChange::write("VM", "A", "2"), IniChange::write("VM", "B", "3")},
      "[VM]\rA=2\rB=3\r"},
     {"HashKeyIsWritable", "[VM]\n#A=1\n", {IniChange::write("VM", "#A", "2")}, "[VM]\n#A=2\n"},
+    // What the reader would trim or unquote is kept inside a pair of quotes; other values as given.
+    {"ValuesTheReaderWouldChangeAreQuoted", "[VM]\nA=1\n",
+     {IniChange::write("VM", "A", " \"quoted\" "), IniChange::write("VM", "B", "'x'"),
+      IniChange::write("VM", "C", "trailing "), IniChange::write("VM", "D", "in \"side\""),
+      IniChange::write("VM", "E", "\"half")},
+     "[VM]\nA=\" \"quoted\" \"\nB=\"'x'\"\nC=\"trailing \"\nD=in \"side\"\nE=\"half\n"},
     {"BinaryBytesSurvive", "\x01\x02\0[\xFF\n[VM]\nA=1\n\x80\x81"s, {IniChange::write("VM", "A", "2")},
      "\x01\x02\0[\xFF\n[VM]\nA=2\n\x80\x81"s},
 };
@@ -231,6 +237,17 @@ TEST(RoundTrip, UntouchedDocumentsComeBackByteForByte) {
     };
     for (const std::string& file : files) {
         EXPECT_EQ(IniDocument::parse(file).serialize(), file);
+    }
+}
+
+TEST(WriteResult, EveryWritableValueReadsBackAsGivenAlsoAfterTheFileIsReadAgain) {
+    for (const char* value : {" \"quoted value\" ", "'x'", "\"\"", "  ", " lead", "trail\t", "\"half", "plain", ""}) {
+        IniDocument document = IniDocument::parse("[VM]\n");
+        document.write("VM", "K", value);
+        EXPECT_EQ(document.find("VM", "K"), std::optional<std::string_view>(value)) << value;
+        EXPECT_EQ(IniDocument::parse(document.serialize()).find("vm", "k"), std::optional<std::string_view>(value))
+            << value;
+        EXPECT_FALSE(document.write("VM", "K", value)) << "the same value again is no change: " << value;
     }
 }
 
