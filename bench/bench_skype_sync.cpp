@@ -164,7 +164,7 @@ std::vector<std::string> VoicemailNotifications(int size) {
 void BM_VoicemailSync(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     RunSync(state, VoicemailNotifications(size), static_cast<std::size_t>(size), [size](const SkypeModel& model) {
-        return model.voicemails.size() == static_cast<std::size_t>(size);
+        return model.voicemails().size() == static_cast<std::size_t>(size);
     });
 }
 

@@ -225,7 +225,8 @@ TEST(SkypeModelTest, ListsStepWithWrapAround) {
     EXPECT_EQ(model.stepContact(-1, -1), 2);
     EXPECT_EQ(model.stepContact(2, 1), 0);
     EXPECT_EQ(model.stepContact(0, -1), 2);
-    model.voicemails.resize(2);
+    model.addVoicemail("1", SkypeModel::VoicemailPlace::kBack);
+    model.addVoicemail("2", SkypeModel::VoicemailPlace::kBack);
     EXPECT_EQ(model.stepVoicemail(1, 1), 0);
 }
 
