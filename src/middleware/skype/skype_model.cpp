@@ -153,6 +153,16 @@ ContactStatusEntry ContactStatusFromWord(std::string_view word) {
 
 namespace {
 
+enum TallyBit : std::uint8_t { kUnseenMissedBit = 1, kHeldBit = 2, kConferenceBit = 4 };
+
+std::uint8_t TallyBits(const CallRecord& call) {
+    std::uint8_t bits = 0;
+    if (call.ended && call.status == call_status::kMissed && !call.seen) bits |= kUnseenMissedBit;
+    if (!call.ended && call.status == call_status::kOnHold) bits |= kHeldBit;
+    if (!call.ended && (call.conferenceId != 0 || call.conferenceParticipants > 1)) bits |= kConferenceBit;
+    return bits;
+}
+
 // The list is newest first: a call goes before the first call with a smaller start time.
 bool StartsLater(std::int64_t startTime, const std::unique_ptr<CallRecord>& call) { return startTime > call->startTime; }
 
@@ -173,6 +183,7 @@ CallRecord* SkypeModel::addCall(std::string_view id, std::int64_t startTime) {
     record->id = CutSkypeField(id);
     record->startTime = startTime;
     CallRecord* call = record.get();
+    retally(*call);
     calls_.insert(std::upper_bound(calls_.begin(), calls_.end(), startTime, StartsLater), std::move(record));
     indexCall(*call);
     return call;
@@ -224,9 +235,27 @@ void SkypeModel::setCallStartTime(CallRecord& call, std::int64_t startTime) {
     if (duplicateCallIds_ > 0) rebuildCallIndex();
 }
 
+void SkypeModel::retally(CallRecord& call) {
+    untally(call);
+    call.tallied = TallyBits(call);
+    if ((call.tallied & kUnseenMissedBit) != 0) ++unseenMissedCalls_;
+    if ((call.tallied & kHeldBit) != 0) ++heldCalls_;
+    if ((call.tallied & kConferenceBit) != 0) ++conferenceCalls_;
+}
+
+void SkypeModel::untally(const CallRecord& call) {
+    if ((call.tallied & kUnseenMissedBit) != 0) --unseenMissedCalls_;
+    if ((call.tallied & kHeldBit) != 0) --heldCalls_;
+    if ((call.tallied & kConferenceBit) != 0) --conferenceCalls_;
+}
+
 void SkypeModel::dropCallsExcept(const std::vector<std::string>& keep) {
     const std::unordered_set<std::string, TextHash, TextEqual> kept(keep.begin(), keep.end());
-    std::erase_if(calls_, [&kept](const auto& call) { return !kept.contains(call->id); });
+    std::erase_if(calls_, [this, &kept](const auto& call) {
+        if (kept.contains(call->id)) return false;
+        untally(*call);
+        return true;
+    });
     rebuildCallIndex();
     if (!currentCallId_.empty() && findCall(currentCallId_) == nullptr) currentCallId_.clear();
 }
@@ -454,22 +483,11 @@ int SkypeModel::callsInProgress() const {
     }));
 }
 
-bool SkypeModel::unseenMissedCallExists() const {
-    return std::any_of(calls_.begin(), calls_.end(), [](const auto& call) {
-        return call->ended && call->status == call_status::kMissed && !call->seen;
-    });
-}
+bool SkypeModel::unseenMissedCallExists() const { return unseenMissedCalls_ > 0; }
 
-bool SkypeModel::heldCallExists() const {
-    return std::any_of(calls_.begin(), calls_.end(),
-                       [](const auto& call) { return !call->ended && call->status == call_status::kOnHold; });
-}
+bool SkypeModel::heldCallExists() const { return heldCalls_ > 0; }
 
-bool SkypeModel::conferenceExists() const {
-    return std::any_of(calls_.begin(), calls_.end(), [](const auto& call) {
-        return !call->ended && (call->conferenceId != 0 || call->conferenceParticipants > 1);
-    });
-}
+bool SkypeModel::conferenceExists() const { return conferenceCalls_ > 0; }
 
 bool SkypeModel::unplayedVoicemailExists() const {
     return std::any_of(voicemails_.begin(), voicemails_.end(),
@@ -499,6 +517,7 @@ void SkypeModel::clearSkypeState() {
     calls_.clear();
     callIndex_.clear();
     duplicateCallIds_ = 0;
+    unseenMissedCalls_ = heldCalls_ = conferenceCalls_ = 0;
     currentCallId_.clear();
     clearHistoryIds();
     historyStatusCount = 0;

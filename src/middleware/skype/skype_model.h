@@ -103,6 +103,8 @@ struct CallRecord {
     std::int64_t conferenceParticipants = 0;
     bool ended = false;
     bool seen = false;
+    // What SkypeModel counts the call as (its own bookkeeping; see SkypeModel::changeCall).
+    std::uint8_t tallied = 0;
 
     bool live() const { return IsLiveStatus(status); }
     bool incoming() const { return IsIncomingType(type); }
@@ -187,6 +189,14 @@ public:
     // A changed start time moves the call to where addCall would put it, so the list stays newest
     // first; an unchanged one leaves it where it is.
     void setCallStartTime(CallRecord& call, std::int64_t startTime);
+    // Status, ended, seen and the conference fields change through here: the indicator queries
+    // (unseenMissedCallExists, heldCallExists, conferenceExists) answer from counts kept up to date
+    // here, since a sync asks them once per call.
+    template <typename Change>
+    void changeCall(CallRecord& call, Change change) {
+        change(call);
+        retally(call);
+    }
     // Keeps only the calls whose id is in `keep`.
     void dropCallsExcept(const std::vector<std::string>& keep);
     CallRecord* currentCall();
@@ -278,12 +288,17 @@ private:
     CallList::iterator callPosition(const CallRecord& call);
     void indexCall(CallRecord& call);
     void rebuildCallIndex();
+    void retally(CallRecord& call);
+    void untally(const CallRecord& call);
 
     CallList calls_;
     // Id -> the first call of that id in list order (what a scan of the list would find).
     std::unordered_map<std::string, CallRecord*, TextHash, TextEqual> callIndex_;
     // Calls added under an id the list had already; while there are any, a move rebuilds the index.
     std::size_t duplicateCallIds_ = 0;
+    std::size_t unseenMissedCalls_ = 0;
+    std::size_t heldCalls_ = 0;
+    std::size_t conferenceCalls_ = 0;
     std::string currentCallId_;
     std::vector<std::string> historyIds_;
     std::unordered_set<std::string, TextHash, TextEqual> historySet_;

@@ -264,11 +264,11 @@ void SkypeNotificationHandler::onCall(const NotificationWords& words) {
     } else if (property == "PARTNER_DISPNAME") {
         call->partnerDisplayName = CutSkypeField(words.rest(3));
     } else if (property == "CONF_ID") {
-        call->conferenceId = LeadingInteger(value);
+        model_.changeCall(*call, [value](CallRecord& c) { c.conferenceId = LeadingInteger(value); });
     } else if (property == "CONF_PARTICIPANTS_COUNT") {
-        call->conferenceParticipants = LeadingInteger(value);
+        model_.changeCall(*call, [value](CallRecord& c) { c.conferenceParticipants = LeadingInteger(value); });
     } else if (property == "SEEN") {
-        call->seen = value == "TRUE";
+        model_.changeCall(*call, [value](CallRecord& c) { c.seen = value == "TRUE"; });
         updateIndicator(indicators_.missed, model_.unseenMissedCallExists() ? kMissedExists : kMissedNone);
     }
 }
@@ -291,14 +291,18 @@ void SkypeNotificationHandler::onCallStatus(CallRecord& call, std::string_view w
 
     if (!endedClass && model_.isHistoryId(call.id)) {
         // A call of the history that Skype still reports as live never becomes current.
-        call.status = call_status::kFinished;
-        call.ended = true;
+        model_.changeCall(call, [](CallRecord& c) {
+            c.status = call_status::kFinished;
+            c.ended = true;
+        });
         countHistoryCall(true);
         return;
     }
     if (k == CallClass::kIncomingRinging) parts_.commands.bringSkypeToFront();
-    call.status = status.code;
-    call.ended = status.ended;
+    model_.changeCall(call, [status](CallRecord& c) {
+        c.status = status.code;
+        c.ended = status.ended;
+    });
 
     if (model_.currentCall() == nullptr && !call.partnerHandle.empty() && !endedClass) makeCurrent(call, k);
     if (model_.currentCall() == &call) followCurrentCall(call, k);
