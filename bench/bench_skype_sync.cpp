@@ -3,6 +3,9 @@
 // notification handler with a real settings file in a temporary folder. Skype delivers in bursts;
 // between bursts the window's queue drains and virtual time moves on, as it would on the desk.
 // Reported per size: the time and the number of file rewrites ("rewrites").
+//
+// The voicemail and call-history syncs run alone at up to the model's 20,000 entries, so that a
+// cost per item growing with the list shows ("per_item": the time per voicemail or call).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -55,9 +58,48 @@ std::vector<std::string> SyncNotifications(int size) {
     return lines;
 }
 
-void BM_InitialSync(benchmark::State& state) {
-    const int size = static_cast<int>(state.range(0));
-    const std::vector<std::string> lines = SyncNotifications(size);
+// The handler with its parts and a settings file in a temporary folder of its own.
+class SyncBench {
+public:
+    explicit SyncBench(const std::filesystem::path& folder)
+        : loop(time),
+          ringer(quiet.audio, quiet.handsetDisplay, false),
+          ringSounds(folder / "skype"),
+          mirror(loop, [folder] { return folder / "KolmSkype.ini"; }, quiet.managerLink),
+          handler(model, loop, mirror,
+                  SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine,
+                                         quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
+                  SkypeNotificationOptions{}) {
+        loop.setWindowProc([this](const platform::Message& message) -> std::int64_t {
+            if (message.id == platform::msg::kTimer) handler.onTimer(static_cast<std::uint32_t>(message.wParam));
+            return 0;
+        });
+    }
+
+    // Feeds the lines in bursts and lets every delayed write commit.
+    void feed(const std::vector<std::string>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            handler.handleSkypeNotification(lines[i]);
+            if ((i + 1) % kBurst == 0) time.advance(kBetweenBursts);
+        }
+        time.advance(SettingsMirror::kMaxCommitDelay);
+    }
+
+    platform::fake::VirtualTime time;
+    platform::fake::FakeEventLoop loop;
+    QuietSkypeCommands commands;
+    QuietSkypeWindows windows;
+    QuietParts quiet;
+    SkypeRinger ringer;
+    const SkypeRingSoundReader ringSounds;
+    SkypeModel model;
+    SettingsMirror mirror;
+    SkypeNotificationHandler handler;
+};
+
+// Runs `lines` through a fresh handler per iteration; only the feeding is timed.
+template <typename Check>
+void RunSync(benchmark::State& state, const std::vector<std::string>& lines, std::size_t items, Check check) {
     std::uint64_t rewrites = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -68,35 +110,13 @@ void BM_InitialSync(benchmark::State& state) {
         }
         const std::filesystem::path folder = pattern;
         {
-            platform::fake::VirtualTime time;
-            platform::fake::FakeEventLoop loop(time);
-            QuietSkypeCommands commands;
-            QuietSkypeWindows windows;
-            QuietParts quiet;
-            SkypeRinger ringer(quiet.audio, quiet.handsetDisplay, false);
-            const SkypeRingSoundReader ringSounds(folder / "skype");
-            SkypeModel model;
-            SettingsMirror mirror(loop, [&folder] { return folder / "KolmSkype.ini"; }, quiet.managerLink);
-            SkypeNotificationHandler handler(
-                model, loop, mirror,
-                SkypeNotificationParts{commands, windows, quiet.handsetDisplay, quiet.phone, quiet.answeringMachine,
-                                       quiet.audio, quiet.plugins, quiet.audio, ringer, ringSounds},
-                SkypeNotificationOptions{});
-            loop.setWindowProc([&handler](const platform::Message& message) -> std::int64_t {
-                if (message.id == platform::msg::kTimer) handler.onTimer(static_cast<std::uint32_t>(message.wParam));
-                return 0;
-            });
+            SyncBench bench(folder);
             state.ResumeTiming();
-
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                handler.handleSkypeNotification(lines[i]);
-                if ((i + 1) % kBurst == 0) time.advance(kBetweenBursts);
-            }
-            time.advance(SettingsMirror::kMaxCommitDelay);
-
+            bench.feed(lines);
             state.PauseTiming();
-            rewrites = mirror.commitCount();
-            if (mirror.pending()) state.SkipWithError("writes left uncommitted");
+            rewrites = bench.mirror.commitCount();
+            if (bench.mirror.pending()) state.SkipWithError("writes left uncommitted");
+            if (!check(bench.model)) state.SkipWithError("the model does not hold what was fed");
         }
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -104,9 +124,82 @@ void BM_InitialSync(benchmark::State& state) {
     }
     state.counters["rewrites"] = static_cast<double>(rewrites);
     state.counters["notifications"] = static_cast<double>(lines.size());
+    state.counters["per_item"] = benchmark::Counter(static_cast<double>(items),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void BM_InitialSync(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    RunSync(state, SyncNotifications(size), static_cast<std::size_t>(size),
+            [size](const SkypeModel& model) { return model.calls().size() == static_cast<std::size_t>(size); });
+}
+
+// Voicemails: the VOICEMAILS answer with half of them and the details Skype sends for each, then
+// the other half announced one by one by status lines of ids the list did not have yet (each new
+// one goes to the front), with their details after.
+std::vector<std::string> VoicemailNotifications(int size) {
+    std::vector<std::string> lines = {"CURRENTUSERHANDLE bench.user", "USERSTATUS ONLINE"};
+    const int listed = size / 2;
+    std::string answer = "VOICEMAILS ";
+    for (int i = 0; i < listed; ++i) answer += std::to_string(5000 + i) + (i + 1 < listed ? ", " : "");
+    lines.push_back(answer);
+    const auto details = [&lines](int i) {
+        const std::string voicemail = "VOICEMAIL " + std::to_string(5000 + i) + " ";
+        lines.push_back(voicemail + "TYPE DEFAULT_GREETING");
+        lines.push_back(voicemail + "PARTNER_HANDLE friend." + std::to_string(i));
+        lines.push_back(voicemail + "PARTNER_DISPNAME Friend Number " + std::to_string(i));
+        lines.push_back(voicemail + "TIMESTAMP " + std::to_string(1300000000 + i));
+        lines.push_back(voicemail + "DURATION " + std::to_string(i % 60));
+    };
+    for (int i = 0; i < listed; ++i) {
+        lines.push_back("VOICEMAIL " + std::to_string(5000 + i) + (i % 3 == 0 ? " STATUS UNPLAYED" : " STATUS PLAYED"));
+        details(i);
+    }
+    for (int i = listed; i < size; ++i) lines.push_back("VOICEMAIL " + std::to_string(5000 + i) + " STATUS UNPLAYED");
+    for (int i = listed; i < size; ++i) details(i);
+    return lines;
+}
+
+void BM_VoicemailSync(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    RunSync(state, VoicemailNotifications(size), static_cast<std::size_t>(size), [size](const SkypeModel& model) {
+        return model.voicemails().size() == static_cast<std::size_t>(size);
+    });
+}
+
+// A call-history search alone: the history's CALLS answer, the answer of SEARCH ACTIVECALLS naming
+// a quarter of the calls again, then the time stamps oldest first (each call sorts to the front)
+// with the details and status of every call.
+std::vector<std::string> CallHistoryNotifications(int size) {
+    std::vector<std::string> lines = {"CURRENTUSERHANDLE bench.user", "USERSTATUS ONLINE", "CALLHISTORYCHANGED"};
+    std::string history = "CALLS ";
+    for (int i = 0; i < size; ++i) history += std::to_string(1000 + i) + (i + 1 < size ? ", " : "");
+    lines.push_back(history);
+    std::string active = "CALLS ";
+    for (int i = 0; i < size; i += 4) active += std::to_string(1000 + i) + (i + 4 < size ? ", " : "");
+    lines.push_back(active);
+    for (int i = 0; i < size; ++i) {
+        const std::string call = "CALL " + std::to_string(1000 + i) + " ";
+        lines.push_back(call + "TIMESTAMP " + std::to_string(1300000000 + i / 2));
+        lines.push_back(call + (i % 2 == 0 ? "TYPE INCOMING_P2P" : "TYPE OUTGOING_P2P"));
+        lines.push_back(call + "PARTNER_HANDLE friend." + std::to_string(i));
+        lines.push_back(call + "SEEN TRUE");
+        lines.push_back(call + (i % 4 == 0 ? "STATUS MISSED" : "STATUS FINISHED"));
+    }
+    return lines;
+}
+
+void BM_CallHistorySync(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    RunSync(state, CallHistoryNotifications(size), static_cast<std::size_t>(size), [size](const SkypeModel& model) {
+        return model.calls().size() == static_cast<std::size_t>(size);
+    });
 }
 
 BENCHMARK(BM_InitialSync)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VoicemailSync)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CallHistorySync)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -231,7 +231,7 @@ void PhoneLists::showHistoryEntry(int direction) {
 }
 
 void PhoneLists::showVoicemailEntry(int direction) {
-    const auto& voicemails = model_.voicemails;
+    const auto& voicemails = model_.voicemails();
     const int size = static_cast<int>(voicemails.size());
     const int found = FindWrapped(voicemailPosition_, direction, size, [&](int index) {
         return letterMatches(voicemails[static_cast<std::size_t>(index)].partnerDisplayName);
@@ -257,7 +257,7 @@ std::string PhoneLists::selectedHandle() const {
         return calls[static_cast<std::size_t>(historyPosition_)]->partnerHandle;
     }
     case BrowseState::kVoicemail: {
-        const auto& voicemails = model_.voicemails;
+        const auto& voicemails = model_.voicemails();
         if (!Inside(voicemailPosition_, static_cast<int>(voicemails.size()))) return {};
         return voicemails[static_cast<std::size_t>(voicemailPosition_)].partnerHandle;
     }
@@ -268,8 +268,8 @@ std::string PhoneLists::selectedHandle() const {
 
 void PhoneLists::startVoicemailPlayback() {
     if (state_ != BrowseState::kVoicemail) return;
-    if (!Inside(voicemailPosition_, static_cast<int>(model_.voicemails.size()))) return;
-    const VoicemailRecord& voicemail = model_.voicemails[static_cast<std::size_t>(voicemailPosition_)];
+    if (!Inside(voicemailPosition_, static_cast<int>(model_.voicemails().size()))) return;
+    const VoicemailRecord& voicemail = model_.voicemails()[static_cast<std::size_t>(voicemailPosition_)];
     commands_.sendSkypeCommand("ALTER VOICEMAIL " + voicemail.id + " STARTPLAYBACK");
 }
 

@@ -151,11 +151,26 @@ ContactStatusEntry ContactStatusFromWord(std::string_view word) {
 
 // Calls.
 
+namespace {
+
+enum TallyBit : std::uint8_t { kUnseenMissedBit = 1, kHeldBit = 2, kConferenceBit = 4 };
+
+std::uint8_t TallyBits(const CallRecord& call) {
+    std::uint8_t bits = 0;
+    if (call.ended && call.status == call_status::kMissed && !call.seen) bits |= kUnseenMissedBit;
+    if (!call.ended && call.status == call_status::kOnHold) bits |= kHeldBit;
+    if (!call.ended && (call.conferenceId != 0 || call.conferenceParticipants > 1)) bits |= kConferenceBit;
+    return bits;
+}
+
+// The list is newest first: a call goes before the first call with a smaller start time.
+bool StartsLater(std::int64_t startTime, const std::unique_ptr<CallRecord>& call) { return startTime > call->startTime; }
+
+}  // namespace
+
 CallRecord* SkypeModel::findCall(std::string_view id) {
-    for (auto& call : calls_) {
-        if (call->id == id) return call.get();
-    }
-    return nullptr;
+    const auto found = callIndex_.find(id);
+    return found == callIndex_.end() ? nullptr : found->second;
 }
 
 const CallRecord* SkypeModel::findCall(std::string_view id) const {
@@ -167,14 +182,81 @@ CallRecord* SkypeModel::addCall(std::string_view id, std::int64_t startTime) {
     auto record = std::make_unique<CallRecord>();
     record->id = CutSkypeField(id);
     record->startTime = startTime;
-    const auto place = std::find_if(calls_.begin(), calls_.end(),
-                                    [startTime](const auto& call) { return call->startTime < startTime; });
-    return calls_.insert(place, std::move(record))->get();
+    CallRecord* call = record.get();
+    retally(*call);
+    calls_.insert(std::upper_bound(calls_.begin(), calls_.end(), startTime, StartsLater), std::move(record));
+    indexCall(*call);
+    return call;
+}
+
+void SkypeModel::indexCall(CallRecord& call) {
+    const auto [entry, added] = callIndex_.try_emplace(call.id, &call);
+    if (added) return;
+    ++duplicateCallIds_;
+    // A second call of one id is found first when it sorts before the one listed.
+    if (call.startTime > entry->second->startTime) entry->second = &call;
+}
+
+void SkypeModel::rebuildCallIndex() {
+    callIndex_.clear();
+    duplicateCallIds_ = 0;
+    for (const auto& call : calls_) {
+        if (!callIndex_.try_emplace(call->id, call.get()).second) ++duplicateCallIds_;
+    }
+}
+
+SkypeModel::CallList::iterator SkypeModel::callPosition(const CallRecord& call) {
+    const auto [first, last] = std::equal_range(
+        calls_.begin(), calls_.end(), call.startTime, [](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::int64_t>) {
+                return a > b->startTime;
+            } else {
+                return a->startTime > b;
+            }
+        });
+    const auto at = std::find_if(first, last, [&call](const auto& entry) { return entry.get() == &call; });
+    if (at != last) return at;
+    // A start time written behind the model's back: the list is searched whole.
+    return std::find_if(calls_.begin(), calls_.end(), [&call](const auto& entry) { return entry.get() == &call; });
+}
+
+void SkypeModel::setCallStartTime(CallRecord& call, std::int64_t startTime) {
+    if (call.startTime == startTime) return;
+    const auto at = callPosition(call);
+    if (at == calls_.end()) {
+        call.startTime = startTime;
+        return;
+    }
+    std::unique_ptr<CallRecord> record = std::move(*at);
+    calls_.erase(at);
+    record->startTime = startTime;
+    calls_.insert(std::upper_bound(calls_.begin(), calls_.end(), startTime, StartsLater), std::move(record));
+    // Which of several calls of one id comes first may have changed.
+    if (duplicateCallIds_ > 0) rebuildCallIndex();
+}
+
+void SkypeModel::retally(CallRecord& call) {
+    untally(call);
+    call.tallied = TallyBits(call);
+    if ((call.tallied & kUnseenMissedBit) != 0) ++unseenMissedCalls_;
+    if ((call.tallied & kHeldBit) != 0) ++heldCalls_;
+    if ((call.tallied & kConferenceBit) != 0) ++conferenceCalls_;
+}
+
+void SkypeModel::untally(const CallRecord& call) {
+    if ((call.tallied & kUnseenMissedBit) != 0) --unseenMissedCalls_;
+    if ((call.tallied & kHeldBit) != 0) --heldCalls_;
+    if ((call.tallied & kConferenceBit) != 0) --conferenceCalls_;
 }
 
 void SkypeModel::dropCallsExcept(const std::vector<std::string>& keep) {
     const std::unordered_set<std::string, TextHash, TextEqual> kept(keep.begin(), keep.end());
-    std::erase_if(calls_, [&kept](const auto& call) { return !kept.contains(call->id); });
+    std::erase_if(calls_, [this, &kept](const auto& call) {
+        if (kept.contains(call->id)) return false;
+        untally(*call);
+        return true;
+    });
+    rebuildCallIndex();
     if (!currentCallId_.empty() && findCall(currentCallId_) == nullptr) currentCallId_.clear();
 }
 
@@ -186,9 +268,23 @@ const CallRecord* SkypeModel::currentCall() const {
 
 void SkypeModel::setCurrentCall(const CallRecord* call) { currentCallId_ = call != nullptr ? call->id : std::string(); }
 
-bool SkypeModel::isHistoryId(std::string_view id) const {
-    return std::find(historyIds.begin(), historyIds.end(), id) != historyIds.end();
+void SkypeModel::setHistoryIds(std::vector<std::string> ids) {
+    historyIds_ = std::move(ids);
+    historySet_ = std::unordered_set<std::string, TextHash, TextEqual>(historyIds_.begin(), historyIds_.end());
 }
+
+void SkypeModel::removeHistoryIds(const std::vector<std::string>& ids) {
+    const std::unordered_set<std::string, TextHash, TextEqual> removed(ids.begin(), ids.end());
+    std::erase_if(historyIds_, [&removed](const std::string& id) { return removed.contains(id); });
+    for (const std::string& id : removed) historySet_.erase(id);
+}
+
+void SkypeModel::clearHistoryIds() {
+    historyIds_.clear();
+    historySet_.clear();
+}
+
+bool SkypeModel::isHistoryId(std::string_view id) const { return historySet_.contains(id); }
 
 // Friends.
 
@@ -330,10 +426,32 @@ int SkypeModel::firstFreeSlot() const {
 
 void SkypeModel::clearSpeedSlots() { speedSlots_.fill(std::string()); }
 
+// Voicemails.
+
 VoicemailRecord* SkypeModel::findVoicemail(std::string_view id) {
-    const auto found = std::find_if(voicemails.begin(), voicemails.end(),
-                                    [id](const VoicemailRecord& voicemail) { return voicemail.id == id; });
-    return found == voicemails.end() ? nullptr : &*found;
+    const auto found = voicemailIndex_.find(id);
+    return found == voicemailIndex_.end() ? nullptr : found->second;
+}
+
+VoicemailRecord* SkypeModel::addVoicemail(std::string_view id, VoicemailPlace place) {
+    if (voicemails_.size() >= kMaxEntries) return nullptr;
+    VoicemailRecord record;
+    record.id = CutSkypeField(id);
+    // Adding at either end of a deque leaves the other entries where they are.
+    VoicemailRecord& voicemail = place == VoicemailPlace::kFront ? voicemails_.emplace_front(std::move(record))
+                                                                 : voicemails_.emplace_back(std::move(record));
+    // The index names the first entry of an id, as a scan from the front would find it.
+    if (place == VoicemailPlace::kFront) {
+        voicemailIndex_.insert_or_assign(voicemail.id, &voicemail);
+    } else {
+        voicemailIndex_.try_emplace(voicemail.id, &voicemail);
+    }
+    return &voicemail;
+}
+
+void SkypeModel::clearVoicemails() {
+    voicemails_.clear();
+    voicemailIndex_.clear();
 }
 
 // Queries.
@@ -365,25 +483,14 @@ int SkypeModel::callsInProgress() const {
     }));
 }
 
-bool SkypeModel::unseenMissedCallExists() const {
-    return std::any_of(calls_.begin(), calls_.end(), [](const auto& call) {
-        return call->ended && call->status == call_status::kMissed && !call->seen;
-    });
-}
+bool SkypeModel::unseenMissedCallExists() const { return unseenMissedCalls_ > 0; }
 
-bool SkypeModel::heldCallExists() const {
-    return std::any_of(calls_.begin(), calls_.end(),
-                       [](const auto& call) { return !call->ended && call->status == call_status::kOnHold; });
-}
+bool SkypeModel::heldCallExists() const { return heldCalls_ > 0; }
 
-bool SkypeModel::conferenceExists() const {
-    return std::any_of(calls_.begin(), calls_.end(), [](const auto& call) {
-        return !call->ended && (call->conferenceId != 0 || call->conferenceParticipants > 1);
-    });
-}
+bool SkypeModel::conferenceExists() const { return conferenceCalls_ > 0; }
 
 bool SkypeModel::unplayedVoicemailExists() const {
-    return std::any_of(voicemails.begin(), voicemails.end(),
+    return std::any_of(voicemails_.begin(), voicemails_.end(),
                        [](const VoicemailRecord& voicemail) { return voicemail.status == "UNPLAYED"; });
 }
 
@@ -403,19 +510,22 @@ int SkypeModel::stepContact(int position, int direction) const {
 }
 
 int SkypeModel::stepVoicemail(int position, int direction) const {
-    return StepWrapped(position, direction, voicemails.size());
+    return StepWrapped(position, direction, voicemails_.size());
 }
 
 void SkypeModel::clearSkypeState() {
     calls_.clear();
+    callIndex_.clear();
+    duplicateCallIds_ = 0;
+    unseenMissedCalls_ = heldCalls_ = conferenceCalls_ = 0;
     currentCallId_.clear();
-    historyIds.clear();
+    clearHistoryIds();
     historyStatusCount = 0;
     clearFriends();
     contacts_.clear();
     contactIndex_.clear();
     clearSpeedSlots();
-    voicemails.clear();
+    clearVoicemails();
     playingVoicemailId.clear();
     digitEcho.clear();
     digitEchoShown = false;

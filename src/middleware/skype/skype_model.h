@@ -4,6 +4,7 @@
 #include <functional>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,8 @@ struct CallRecord {
     std::int64_t conferenceParticipants = 0;
     bool ended = false;
     bool seen = false;
+    // What SkypeModel counts the call as (its own bookkeeping; see SkypeModel::changeCall).
+    std::uint8_t tallied = 0;
 
     bool live() const { return IsLiveStatus(status); }
     bool incoming() const { return IsIncomingType(type); }
@@ -175,19 +178,37 @@ public:
     // The user's ring sound from Skype's own configuration; empty for Skype's default.
     std::string ringSound;
 
-    // Calls. Pointers stay valid until the call is dropped (a history re-check or a reset).
-    const std::vector<std::unique_ptr<CallRecord>>& calls() const { return calls_; }
+    // Calls. Pointers stay valid until the call is dropped (a history re-check or a reset). A deque,
+    // so that a history arriving oldest first (each call going to the front) stays linear.
+    using CallList = std::deque<std::unique_ptr<CallRecord>>;
+    const CallList& calls() const { return calls_; }
     CallRecord* findCall(std::string_view id);
     const CallRecord* findCall(std::string_view id) const;
     // Inserted before the first call with a smaller start time (after those with an equal one).
     CallRecord* addCall(std::string_view id, std::int64_t startTime);
+    // A changed start time moves the call to where addCall would put it, so the list stays newest
+    // first; an unchanged one leaves it where it is.
+    void setCallStartTime(CallRecord& call, std::int64_t startTime);
+    // Status, ended, seen and the conference fields change through here: the indicator queries
+    // (unseenMissedCallExists, heldCallExists, conferenceExists) answer from counts kept up to date
+    // here, since a sync asks them once per call.
+    template <typename Change>
+    void changeCall(CallRecord& call, Change change) {
+        change(call);
+        retally(call);
+    }
     // Keeps only the calls whose id is in `keep`.
     void dropCallsExcept(const std::vector<std::string>& keep);
     CallRecord* currentCall();
     const CallRecord* currentCall() const;
     void setCurrentCall(const CallRecord* call);
 
-    std::vector<std::string> historyIds;
+    // The ids of the call-history search's answer, in its order (an id may repeat).
+    const std::vector<std::string>& historyIds() const { return historyIds_; }
+    void setHistoryIds(std::vector<std::string> ids);
+    // Takes every copy of the given ids out of the history.
+    void removeHistoryIds(const std::vector<std::string>& ids);
+    void clearHistoryIds();
     HistoryPhase historyPhase = HistoryPhase::kIdle;
     std::size_t historyStatusCount = 0;
     bool isHistoryId(std::string_view id) const;
@@ -223,10 +244,16 @@ public:
     int firstFreeSlot() const;
     void clearSpeedSlots();
 
-    // Voicemails, in Skype's order.
-    std::vector<VoicemailRecord> voicemails;
-    std::string playingVoicemailId;
+    // Voicemails, in Skype's order: the VOICEMAILS answer's order, with voicemails Skype names later
+    // in front. References stay valid until the list is cleared.
+    const std::deque<VoicemailRecord>& voicemails() const { return voicemails_; }
     VoicemailRecord* findVoicemail(std::string_view id);
+    // A new entry at the back (the VOICEMAILS answer) or the front (a voicemail Skype names later);
+    // nothing when the list is full.
+    enum class VoicemailPlace { kBack, kFront };
+    VoicemailRecord* addVoicemail(std::string_view id, VoicemailPlace place);
+    void clearVoicemails();
+    std::string playingVoicemailId;
 
     // The on-phone digit echo of keys Skype reports back.
     std::string digitEcho;
@@ -257,8 +284,27 @@ private:
     };
     using TextEqual = std::equal_to<>;
 
-    std::vector<std::unique_ptr<CallRecord>> calls_;
+    // A call's position in calls_, found from its start time (the list is sorted by it).
+    CallList::iterator callPosition(const CallRecord& call);
+    void indexCall(CallRecord& call);
+    void rebuildCallIndex();
+    void retally(CallRecord& call);
+    void untally(const CallRecord& call);
+
+    CallList calls_;
+    // Id -> the first call of that id in list order (what a scan of the list would find).
+    std::unordered_map<std::string, CallRecord*, TextHash, TextEqual> callIndex_;
+    // Calls added under an id the list had already; while there are any, a move rebuilds the index.
+    std::size_t duplicateCallIds_ = 0;
+    std::size_t unseenMissedCalls_ = 0;
+    std::size_t heldCalls_ = 0;
+    std::size_t conferenceCalls_ = 0;
     std::string currentCallId_;
+    std::vector<std::string> historyIds_;
+    std::unordered_set<std::string, TextHash, TextEqual> historySet_;
+    std::deque<VoicemailRecord> voicemails_;
+    // Id -> the first voicemail of that id in list order.
+    std::unordered_map<std::string, VoicemailRecord*, TextHash, TextEqual> voicemailIndex_;
     std::vector<std::string> friends_;
     std::unordered_set<std::string, TextHash, TextEqual> friendSet_;
     std::vector<std::unique_ptr<ContactRecord>> contacts_;

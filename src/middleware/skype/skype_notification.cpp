@@ -212,7 +212,7 @@ void SkypeNotificationHandler::handleSkypeNotification(std::string_view raw) {
     } else if (head == "CALLHISTORYCHANGED") {
         onCallHistoryChanged();
     } else if (head == "CLEAR") {
-        if (words.word(1) == "CALLHISTORY") model_.historyIds.clear();
+        if (words.word(1) == "CALLHISTORY") model_.clearHistoryIds();
     } else if (head == "USERS") {
         onUsers(words);
     } else if (head == "USER") {
@@ -264,18 +264,18 @@ void SkypeNotificationHandler::onCall(const NotificationWords& words) {
     } else if (property == "PARTNER_DISPNAME") {
         call->partnerDisplayName = CutSkypeField(words.rest(3));
     } else if (property == "CONF_ID") {
-        call->conferenceId = LeadingInteger(value);
+        model_.changeCall(*call, [value](CallRecord& c) { c.conferenceId = LeadingInteger(value); });
     } else if (property == "CONF_PARTICIPANTS_COUNT") {
-        call->conferenceParticipants = LeadingInteger(value);
+        model_.changeCall(*call, [value](CallRecord& c) { c.conferenceParticipants = LeadingInteger(value); });
     } else if (property == "SEEN") {
-        call->seen = value == "TRUE";
+        model_.changeCall(*call, [value](CallRecord& c) { c.seen = value == "TRUE"; });
         updateIndicator(indicators_.missed, model_.unseenMissedCallExists() ? kMissedExists : kMissedNone);
     }
 }
 
 void SkypeNotificationHandler::onCallTimestamp(std::string_view id, std::int64_t time) {
     if (CallRecord* call = model_.findCall(id)) {
-        call->startTime = time;
+        model_.setCallStartTime(*call, time);
         return;
     }
     if (model_.addCall(id, time) == nullptr) return;
@@ -291,14 +291,18 @@ void SkypeNotificationHandler::onCallStatus(CallRecord& call, std::string_view w
 
     if (!endedClass && model_.isHistoryId(call.id)) {
         // A call of the history that Skype still reports as live never becomes current.
-        call.status = call_status::kFinished;
-        call.ended = true;
+        model_.changeCall(call, [](CallRecord& c) {
+            c.status = call_status::kFinished;
+            c.ended = true;
+        });
         countHistoryCall(true);
         return;
     }
     if (k == CallClass::kIncomingRinging) parts_.commands.bringSkypeToFront();
-    call.status = status.code;
-    call.ended = status.ended;
+    model_.changeCall(call, [status](CallRecord& c) {
+        c.status = status.code;
+        c.ended = status.ended;
+    });
 
     if (model_.currentCall() == nullptr && !call.partnerHandle.empty() && !endedClass) makeCurrent(call, k);
     if (model_.currentCall() == &call) followCurrentCall(call, k);
@@ -428,7 +432,7 @@ void SkypeNotificationHandler::countHistoryCall(bool historyCall) {
         return;
     }
     ++model_.historyStatusCount;
-    if (model_.historyStatusCount == model_.historyIds.size()) WriteCallHistory(model_, settings_);
+    if (model_.historyStatusCount == model_.historyIds().size()) WriteCallHistory(model_, settings_);
 }
 
 bool SkypeNotificationHandler::onTimer(std::uint32_t id) {
@@ -540,7 +544,7 @@ void SkypeNotificationHandler::onCalls(const NotificationWords& words) {
     }
     switch (model_.historyPhase) {
     case HistoryPhase::kSearchCallsSent:
-        model_.historyIds = std::move(ids);
+        model_.setHistoryIds(std::move(ids));
         model_.historyStatusCount = 0;
         if (options_.modelFlag) WriteCallHistory(model_, settings_);
         model_.historyPhase = HistoryPhase::kActiveCallsSent;
@@ -554,17 +558,15 @@ void SkypeNotificationHandler::onCalls(const NotificationWords& words) {
     default:
         // The answer to SEARCH ACTIVECALLS: active calls are no history; every call is asked for.
         model_.historyPhase = HistoryPhase::kDone;
-        for (const std::string& id : ids) {
-            std::erase(model_.historyIds, id);
-            sendFor("GET CALL ", id, " TIMESTAMP");
-        }
-        for (const std::string& id : model_.historyIds) sendFor("GET CALL ", id, " TIMESTAMP");
+        for (const std::string& id : ids) sendFor("GET CALL ", id, " TIMESTAMP");
+        model_.removeHistoryIds(ids);
+        for (const std::string& id : model_.historyIds()) sendFor("GET CALL ", id, " TIMESTAMP");
         break;
     }
 }
 
 void SkypeNotificationHandler::onCallHistoryChanged() {
-    model_.historyIds.clear();
+    model_.clearHistoryIds();
     model_.historyPhase = HistoryPhase::kSearchCallsSent;
     send("SEARCH CALLS");
     updateCallIndicators();
@@ -720,18 +722,14 @@ void SkypeNotificationHandler::onIsBlocked(ContactRecord& contact, std::string_v
 
 void SkypeNotificationHandler::onVoicemails(const NotificationWords& words) {
     parts_.voicemailPlayback.stopPlayback();
-    model_.voicemails.clear();
+    model_.clearVoicemails();
     model_.playingVoicemailId.clear();
     std::vector<std::string_view> ids = ListItems(words, 1);
     if (ids.size() > SkypeModel::kMaxEntries) ids.resize(SkypeModel::kMaxEntries);
-    for (const std::string_view id : ids) {
-        VoicemailRecord record;
-        record.id = CutSkypeField(id);
-        model_.voicemails.push_back(std::move(record));
-    }
+    for (const std::string_view id : ids) model_.addVoicemail(id, SkypeModel::VoicemailPlace::kBack);
     static constexpr std::string_view kDetails[] = {" TYPE",   " PARTNER_HANDLE", " PARTNER_DISPNAME",
                                                     " STATUS", " TIMESTAMP",      " DURATION"};
-    for (auto voicemail = model_.voicemails.rbegin(); voicemail != model_.voicemails.rend(); ++voicemail) {
+    for (auto voicemail = model_.voicemails().rbegin(); voicemail != model_.voicemails().rend(); ++voicemail) {
         for (const std::string_view detail : kDetails) sendFor("GET VOICEMAIL ", voicemail->id, detail);
     }
 }
@@ -745,12 +743,8 @@ void SkypeNotificationHandler::onVoicemail(const NotificationWords& words) {
     if (std::find(std::begin(kKnown), std::end(kKnown), property) == std::end(kKnown)) return;
 
     VoicemailRecord* voicemail = model_.findVoicemail(id);
-    if (voicemail == nullptr) {
-        if (model_.voicemails.size() >= SkypeModel::kMaxEntries) return;
-        VoicemailRecord record;
-        record.id = id;
-        voicemail = &*model_.voicemails.insert(model_.voicemails.begin(), std::move(record));
-    }
+    if (voicemail == nullptr) voicemail = model_.addVoicemail(id, SkypeModel::VoicemailPlace::kFront);
+    if (voicemail == nullptr) return;
     const std::string_view value = words.word(3);
     if (property == "TYPE") {
         voicemail->type = CutSkypeField(value);

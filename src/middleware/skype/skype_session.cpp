@@ -105,7 +105,7 @@ bool SkypeSession::onManagerRequest(shared::ChangeCode code, platform::LParam ar
         for (const auto& call : model_.calls()) {
             if (call->ended) continue;
             link_.sendSkypeCommand("SET CALL " + call->id + " STATUS FINISHED");
-            call->ended = true;
+            model_.changeCall(*call, [](CallRecord& c) { c.ended = true; });
         }
         return true;
     case ChangeCode::kOpenSkypeSearch: openSkypeWindow("OPEN SEARCH"); return true;

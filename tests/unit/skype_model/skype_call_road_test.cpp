@@ -115,6 +115,24 @@ TEST_F(SkypeCallRoadTest, MissedCallStopsRingingAndReachesTheHistory) {
               (std::vector<std::string>{"cmd GET CALL 7 TIMESTAMP", "cmd GET CALL 3 TIMESTAMP"}));
 }
 
+TEST_F(SkypeCallRoadTest, ChangedTimeStampMovesTheCallAndTheHistoryFollows) {
+    h.feed("CALLHISTORYCHANGED");
+    h.feed("CALLS 1, 2, 3");
+    h.feed("CALLS ");
+    announce("1", "OUTGOING_P2P", "bob", "Bob", "FINISHED", 50);
+    announce("2", "INCOMING_PSTN", "+4930", "+4930", "FINISHED", 60);
+    h.feed("CALL 1 TIMESTAMP 70");
+    announce("3", "INCOMING_P2P", "alice", "Alice L", "MISSED", 70);
+    h.settle();
+    std::vector<std::string> order;
+    for (const auto& call : h.model.calls()) order.push_back(call->id);
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "3", "2"})) << "newest first, equal times in arrival order";
+    EXPECT_EQ(h.fileValue(ini::section::kCallHistory, "me_CALLCOUNT"), "3");
+    EXPECT_EQ(h.fileValue(ini::section::kCallHistory, "me_CALLHANDLE0"), "bob");
+    EXPECT_EQ(h.fileValue(ini::section::kCallHistory, "me_CALLTIMESTAMP0"), "70");
+    EXPECT_EQ(h.fileValue(ini::section::kCallHistory, "me_CALLHANDLE2"), "+4930");
+}
+
 TEST_F(SkypeCallRoadTest, HistoryIsWrittenOnceTheLastRequestedStatusArrived) {
     h.feed("CALLHISTORYCHANGED");
     h.feed("CALLS 1, 2");

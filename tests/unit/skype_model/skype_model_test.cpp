@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "skype/skype_notification.h"
@@ -101,18 +103,22 @@ TEST(SkypeModelTest, CallsAreNewestFirstAndEqualTimesKeepArrivalOrder) {
 TEST(SkypeModelTest, CallQueries) {
     SkypeModel model;
     CallRecord* missed = model.addCall("1", 10);
-    missed->status = call_status::kMissed;
-    missed->ended = true;
+    model.changeCall(*missed, [](CallRecord& c) {
+        c.status = call_status::kMissed;
+        c.ended = true;
+    });
     CallRecord* held = model.addCall("2", 20);
-    held->status = call_status::kOnHold;
+    model.changeCall(*held, [](CallRecord& c) { c.status = call_status::kOnHold; });
     CallRecord* ringing = model.addCall("3", 30);
-    ringing->status = call_status::kRinging;
-    ringing->type = call_type::kIncomingP2p;
+    model.changeCall(*ringing, [](CallRecord& c) {
+        c.status = call_status::kRinging;
+        c.type = call_type::kIncomingP2p;
+    });
     CallRecord* talking = model.addCall("4", 5);
-    talking->status = call_status::kInProgress;
+    model.changeCall(*talking, [](CallRecord& c) { c.status = call_status::kInProgress; });
 
     EXPECT_TRUE(model.unseenMissedCallExists());
-    missed->seen = true;
+    model.changeCall(*missed, [](CallRecord& c) { c.seen = true; });
     EXPECT_FALSE(model.unseenMissedCallExists());
     EXPECT_TRUE(model.heldCallExists());
     EXPECT_EQ(model.firstHeldCall(), held);
@@ -120,10 +126,140 @@ TEST(SkypeModelTest, CallQueries) {
     EXPECT_EQ(model.firstRingingIncomingCall(), ringing);
     EXPECT_EQ(model.callsInProgress(), 1);
     EXPECT_FALSE(model.conferenceExists());
-    talking->conferenceParticipants = 2;
+    model.changeCall(*talking, [](CallRecord& c) { c.conferenceParticipants = 2; });
     EXPECT_TRUE(model.conferenceExists());
-    talking->ended = true;
+    model.changeCall(*talking, [](CallRecord& c) { c.ended = true; });
     EXPECT_FALSE(model.conferenceExists());
+}
+
+TEST(SkypeModelTest, DroppedOrClearedCallsNoLongerCount) {
+    SkypeModel model;
+    const auto add = [&model](const char* id, int status, bool ended) {
+        model.changeCall(*model.addCall(id, 10), [status, ended](CallRecord& c) {
+            c.status = status;
+            c.ended = ended;
+            c.conferenceId = 9;
+        });
+    };
+    add("missed", call_status::kMissed, true);
+    add("held", call_status::kOnHold, false);
+    add("kept", call_status::kFinished, true);
+    ASSERT_TRUE(model.unseenMissedCallExists() && model.heldCallExists() && model.conferenceExists());
+
+    model.dropCallsExcept({"kept", "missed"});
+    EXPECT_TRUE(model.unseenMissedCallExists());
+    EXPECT_FALSE(model.heldCallExists());
+    EXPECT_FALSE(model.conferenceExists());
+    EXPECT_EQ(model.findCall("held"), nullptr);
+    EXPECT_EQ(model.findCall("kept")->id, "kept");
+
+    model.clearSkypeState();
+    EXPECT_FALSE(model.unseenMissedCallExists());
+    EXPECT_EQ(model.findCall("kept"), nullptr);
+    add("held", call_status::kOnHold, false);
+    EXPECT_TRUE(model.heldCallExists()) << "the counts start again from nothing";
+}
+
+std::vector<std::string> CallOrder(const SkypeModel& model) {
+    std::vector<std::string> order;
+    for (const auto& call : model.calls()) order.push_back(call->id);
+    return order;
+}
+
+TEST(SkypeModelTest, ChangedStartTimeMovesTheCallToWhereItSorts) {
+    struct Case {
+        const char* what;
+        const char* id;
+        std::int64_t startTime;
+        std::vector<std::string> order;
+    };
+    // Before each case: b 300, c 200, d 200, a 100.
+    const Case cases[] = {
+        {"newest", "a", 400, {"a", "b", "c", "d"}},
+        {"oldest", "b", 50, {"c", "d", "a", "b"}},
+        {"after the equal ones", "b", 200, {"c", "d", "b", "a"}},
+        {"after the equal ones, from among them", "c", 200, {"b", "c", "d", "a"}},
+        {"between", "a", 250, {"b", "a", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SkypeModel model;
+        for (const auto& [id, time] : {std::pair{"a", 100}, {"b", 300}, {"c", 200}, {"d", 200}}) model.addCall(id, time);
+        CallRecord* moved = model.findCall(c.id);
+        model.setCallStartTime(*moved, c.startTime);
+        EXPECT_EQ(CallOrder(model), c.order) << c.what;
+        EXPECT_EQ(model.findCall(c.id), moved) << c.what << ": the record itself moves";
+        EXPECT_EQ(moved->startTime, c.startTime) << c.what;
+        model.addCall("e", 200);
+        const auto order = CallOrder(model);
+        const auto e = std::find(order.begin(), order.end(), "e");
+        ASSERT_NE(e, order.end());
+        EXPECT_TRUE(e + 1 == order.end() || model.findCall(*(e + 1))->startTime < 200) << c.what << ": still sorted";
+    }
+}
+
+TEST(SkypeModelTest, RepeatedCallIdFindsTheFirstInListOrder) {
+    SkypeModel model;
+    CallRecord* older = model.addCall("7", 100);
+    CallRecord* newer = model.addCall("7", 200);
+    EXPECT_EQ(model.findCall("7"), newer);
+    CallRecord* same = model.addCall("7", 200);
+    EXPECT_EQ(model.findCall("7"), newer) << "an equal time sorts after";
+    model.setCallStartTime(*older, 300);
+    EXPECT_EQ(model.findCall("7"), older);
+    model.setCallStartTime(*older, 50);
+    model.dropCallsExcept({"7"});
+    EXPECT_EQ(model.findCall("7"), newer);
+    EXPECT_EQ(model.calls().size(), 3U);
+    EXPECT_NE(same, nullptr);
+}
+
+TEST(SkypeModelTest, VoicemailsGoToEitherEndAndAreFoundById) {
+    SkypeModel model;
+    VoicemailRecord* first = model.addVoicemail("11", SkypeModel::VoicemailPlace::kBack);
+    model.addVoicemail("12", SkypeModel::VoicemailPlace::kBack);
+    model.addVoicemail("99", SkypeModel::VoicemailPlace::kFront);
+    std::vector<std::string> order;
+    for (const VoicemailRecord& voicemail : model.voicemails()) order.push_back(voicemail.id);
+    EXPECT_EQ(order, (std::vector<std::string>{"99", "11", "12"}));
+    EXPECT_EQ(model.findVoicemail("11"), first) << "entries stay where they are";
+    EXPECT_EQ(model.findVoicemail("13"), nullptr);
+
+    // A repeated id finds the entry nearest the front, as a walk from the front would.
+    model.addVoicemail("12", SkypeModel::VoicemailPlace::kBack);
+    EXPECT_EQ(model.findVoicemail("12"), &model.voicemails()[2]);
+    model.addVoicemail("12", SkypeModel::VoicemailPlace::kFront);
+    EXPECT_EQ(model.findVoicemail("12"), &model.voicemails()[0]);
+
+    model.clearVoicemails();
+    EXPECT_TRUE(model.voicemails().empty());
+    EXPECT_EQ(model.findVoicemail("11"), nullptr);
+}
+
+TEST(SkypeModelTest, ListsStopAtTheirBound) {
+    SkypeModel model;
+    for (std::size_t i = 0; i < SkypeModel::kMaxEntries; ++i) {
+        ASSERT_NE(model.addVoicemail(std::to_string(i), SkypeModel::VoicemailPlace::kBack), nullptr);
+        ASSERT_NE(model.addCall(std::to_string(i), static_cast<std::int64_t>(i)), nullptr);
+    }
+    EXPECT_EQ(model.addVoicemail("x", SkypeModel::VoicemailPlace::kFront), nullptr);
+    EXPECT_EQ(model.addCall("x", 5), nullptr);
+    EXPECT_EQ(model.findVoicemail("x"), nullptr);
+    EXPECT_EQ(model.findCall("x"), nullptr);
+    EXPECT_EQ(model.voicemails().size(), SkypeModel::kMaxEntries);
+    EXPECT_EQ(model.calls().size(), SkypeModel::kMaxEntries);
+}
+
+TEST(SkypeModelTest, HistoryIdsLoseEveryCopyOfARemovedId) {
+    SkypeModel model;
+    model.setHistoryIds({"1", "2", "1", "3"});
+    EXPECT_TRUE(model.isHistoryId("1"));
+    model.removeHistoryIds({"1", "4"});
+    EXPECT_EQ(model.historyIds(), (std::vector<std::string>{"2", "3"}));
+    EXPECT_FALSE(model.isHistoryId("1"));
+    EXPECT_TRUE(model.isHistoryId("3"));
+    model.clearHistoryIds();
+    EXPECT_FALSE(model.isHistoryId("3"));
+    EXPECT_TRUE(model.historyIds().empty());
 }
 
 TEST(SkypeModelTest, ContactsSortAndFindByNumber) {
@@ -225,7 +361,8 @@ TEST(SkypeModelTest, ListsStepWithWrapAround) {
     EXPECT_EQ(model.stepContact(-1, -1), 2);
     EXPECT_EQ(model.stepContact(2, 1), 0);
     EXPECT_EQ(model.stepContact(0, -1), 2);
-    model.voicemails.resize(2);
+    model.addVoicemail("1", SkypeModel::VoicemailPlace::kBack);
+    model.addVoicemail("2", SkypeModel::VoicemailPlace::kBack);
     EXPECT_EQ(model.stepVoicemail(1, 1), 0);
 }
 

@@ -75,8 +75,8 @@ TEST_F(SkypeNotificationTest, ResetEmptiesTheModelAndRearmsTheIcons) {
     EXPECT_TRUE(h.model.calls().empty());
     EXPECT_TRUE(h.model.friends().empty());
     EXPECT_TRUE(h.model.contacts().empty());
-    EXPECT_TRUE(h.model.voicemails.empty());
-    EXPECT_TRUE(h.model.historyIds.empty());
+    EXPECT_TRUE(h.model.voicemails().empty());
+    EXPECT_TRUE(h.model.historyIds().empty());
     EXPECT_EQ(h.model.speedSlot(1), "");
     EXPECT_EQ(h.model.userHandle, "me") << "the user stays";
     for (const char* line : {"forget windows", "stop answering", "browse idle", "item 1 0"}) {
@@ -205,18 +205,18 @@ TEST_F(SkypeNotificationTest, ContactValuesMirrorAndNotifyOnChange) {
 TEST_F(SkypeNotificationTest, VoicemailsKeepSkypesOrderAndUnknownIdsAreCreated) {
     signIn();
     h.feed("VOICEMAILS 11, 12");
-    ASSERT_EQ(h.model.voicemails.size(), 2U);
-    EXPECT_EQ(h.model.voicemails[0].id, "11");
-    EXPECT_EQ(h.model.voicemails[0].partnerHandle, kUnknownPartner);
+    ASSERT_EQ(h.model.voicemails().size(), 2U);
+    EXPECT_EQ(h.model.voicemails()[0].id, "11");
+    EXPECT_EQ(h.model.voicemails()[0].partnerHandle, kUnknownPartner);
     EXPECT_TRUE(h.journal.has("stop playback"));
     EXPECT_EQ(h.journal.count("cmd GET VOICEMAIL 12 DURATION"), 1);
 
     h.feed("VOICEMAIL 99 PARTNER_DISPNAME Carol  C");
-    ASSERT_EQ(h.model.voicemails.size(), 3U);
-    EXPECT_EQ(h.model.voicemails.front().id, "99");
-    EXPECT_EQ(h.model.voicemails.front().partnerDisplayName, "Carol  C");
+    ASSERT_EQ(h.model.voicemails().size(), 3U);
+    EXPECT_EQ(h.model.voicemails().front().id, "99");
+    EXPECT_EQ(h.model.voicemails().front().partnerDisplayName, "Carol  C");
     h.feed("VOICEMAIL 98 NONSENSE x");
-    EXPECT_EQ(h.model.voicemails.size(), 3U);
+    EXPECT_EQ(h.model.voicemails().size(), 3U);
 
     h.journal.clear();
     h.feedAll({"VOICEMAIL 11 STATUS PLAYING", "VOICEMAIL 12 STATUS PLAYING", "VOICEMAIL 11 STATUS PLAYED"});
@@ -313,7 +313,7 @@ TEST_F(SkypeNotificationTest, MalformedNotificationsChangeNothing) {
     for (const std::string_view text : cases) h.feed(text);
     EXPECT_TRUE(h.journal.lines.empty()) << h.journal.lines.front();
     EXPECT_TRUE(h.model.calls().empty());
-    EXPECT_TRUE(h.model.voicemails.empty());
+    EXPECT_TRUE(h.model.voicemails().empty());
 }
 
 TEST_F(SkypeNotificationTest, OverlongValuesAreCut) {

@@ -61,12 +61,10 @@ protected:
         return *call;
     }
     void addVoicemail(std::string id, std::string partner, std::string name, std::int64_t start) {
-        VoicemailRecord voicemail;
-        voicemail.id = std::move(id);
+        VoicemailRecord& voicemail = *model_.addVoicemail(id, SkypeModel::VoicemailPlace::kBack);
         voicemail.partnerHandle = std::move(partner);
         voicemail.partnerDisplayName = std::move(name);
         voicemail.startTime = start;
-        model_.voicemails.push_back(std::move(voicemail));
     }
     // The handles shown (text item 28) while stepping forward from the list's start, until the
     // display says there is no (further) entry or `limit` steps were made.
