@@ -38,7 +38,7 @@ public:
 void RequireFieldsBounded(const SkypeModel& model) {
     Require(model.calls().size() <= SkypeModel::kMaxEntries);
     Require(model.contacts().size() <= SkypeModel::kMaxEntries);
-    Require(model.voicemails.size() <= SkypeModel::kMaxEntries);
+    Require(model.voicemails().size() <= SkypeModel::kMaxEntries);
     Require(model.userHandle.size() <= kSkypeFieldBytes);
     for (const auto& call : model.calls()) {
         Require(call->id.size() <= kSkypeFieldBytes && call->partnerDisplayName.size() <= kSkypeFieldBytes);
