@@ -111,6 +111,12 @@ inline constexpr std::uint32_t kHeldSymbol = 277;
 inline constexpr std::uint32_t kCallActionPause = 1581;
 }  // namespace phone_timer
 
+namespace link_timer {
+// Looks again at goodbyes of manager windows that could not be checked when they arrived: a
+// program that ends at once may be gone from the bus while its window still seems to be there.
+inline constexpr std::uint32_t kGoodbyeRecheck = 1583;
+}  // namespace link_timer
+
 // What the uniqueness test walks.
 inline constexpr std::array kWindowMessageIds{
     wm::kKeyDown,          wm::kKeyUp,         wm::kScan2x2Special,     wm::kMcuKey,
@@ -125,6 +131,7 @@ inline constexpr std::array kWindowTimerIds{
     device_timer::kScanModeCheck,  device_timer::kDriverInterfaceRetry, skype_timer::kCallingLed,
     skype_timer::kCallStateLed,    skype_timer::kAnsweringMachineRing,  skype_timer::kDialGuard,
     skype_timer::kSettingsCommit,  phone_timer::kHeldSymbol,       phone_timer::kCallActionPause,
+    link_timer::kGoodbyeRecheck,
 };
 
 }  // namespace kolm::middleware

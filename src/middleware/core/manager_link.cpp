@@ -5,6 +5,7 @@
 
 #include "device/display_items.h"
 #include "shared/settings_keys.h"
+#include "window_ids.h"
 
 namespace kolm::middleware {
 
@@ -12,6 +13,10 @@ namespace ini = shared::ini;
 using shared::ChangeCode;
 
 namespace {
+
+// How often, and how many times, a goodbye that could not be checked is looked at again.
+constexpr platform::Milliseconds kGoodbyeRecheckPeriod{250};
+constexpr int kGoodbyeLooks = 12;
 
 enum class Route { Ignore, Reload, ClientClosing, Brightness, VoiceEffect, DriverProperty, Skype, Phone };
 
@@ -96,14 +101,41 @@ std::string QuoteArgument(std::string_view argument) {
     return quoted;
 }
 
-ManagerLink::ManagerLink(platform::DesktopBus& bus, SettingsFile& settings, platform::SystemServices& system,
-                         ManagerRequests& requests, ManagerHost& host, Trace trace)
-    : bus_(bus), settings_(settings), system_(system), requests_(requests), host_(host), trace_(trace) {}
+ManagerLink::ManagerLink(platform::EventLoop& loop, platform::DesktopBus& bus, SettingsFile& settings,
+                         platform::SystemServices& system, ManagerRequests& requests, ManagerHost& host, Trace trace)
+    : loop_(loop), bus_(bus), settings_(settings), system_(system), requests_(requests), host_(host), trace_(trace) {}
 
 void ManagerLink::start(const Endpoint& endpoint) {
     endpoint_ = endpoint;
     clients_.clear();
     managerWindow_ = 0;
+    pendingGoodbyes_.clear();
+    loop_.killTimer(link_timer::kGoodbyeRecheck);
+}
+
+void ManagerLink::recheckGoodbye(platform::WindowHandle window) {
+    if (std::find(pendingGoodbyes_.begin(), pendingGoodbyes_.end(), window) == pendingGoodbyes_.end()) {
+        pendingGoodbyes_.push_back(window);
+    }
+    goodbyeLooksLeft_ = kGoodbyeLooks;
+    loop_.setTimer(link_timer::kGoodbyeRecheck, kGoodbyeRecheckPeriod);
+}
+
+bool ManagerLink::onTimer(std::uint32_t id) {
+    if (id != link_timer::kGoodbyeRecheck) return false;
+    std::erase_if(pendingGoodbyes_, [&](platform::WindowHandle window) {
+        if (std::find(clients_.begin(), clients_.end(), window) == clients_.end()) return true;
+        if (!clientIsGone(window)) return false;
+        removeClient(window);
+        trace_.line("manager link: window " + std::to_string(window) + " left");
+        return true;
+    });
+    // A window still there after the last look was not saying goodbye itself: it stays a client.
+    if (pendingGoodbyes_.empty() || --goodbyeLooksLeft_ <= 0) {
+        pendingGoodbyes_.clear();
+        loop_.killTimer(link_timer::kGoodbyeRecheck);
+    }
+    return true;
 }
 
 void ManagerLink::onDiscover(const platform::Message& message) {
@@ -148,6 +180,11 @@ void ManagerLink::onChanging(const platform::Message& message) {
     }
     // A notice names no window of its sender: it counts when its program owns an attached client.
     if (!sentByClient(message.sender)) {
+        const auto window = static_cast<platform::WindowHandle>(message.lParam);
+        if (*code == ChangeCode::kClientClosing && std::find(clients_.begin(), clients_.end(), window) != clients_.end()) {
+            // Its program may have left the bus a moment before its window is seen to go.
+            recheckGoodbye(window);
+        }
         trace_.line("manager link: notice " + std::to_string(message.wParam) +
                     " ignored: its program has no window that discovered the middleware");
         return;
@@ -161,9 +198,12 @@ void ManagerLink::onChanging(const platform::Message& message) {
         return;
     case Route::ClientClosing: {
         const auto window = static_cast<platform::WindowHandle>(message.lParam);
-        if (message.lParam > 0 && bus_.sentBy(message.sender, window)) {
+        if (message.lParam > 0 && (bus_.sentBy(message.sender, window) || clientIsGone(window))) {
             removeClient(window);
             trace_.line("manager link: window " + std::to_string(window) + " left");
+        } else if (std::find(clients_.begin(), clients_.end(), window) != clients_.end()) {
+            // The bus may be telling of the window's end just now: looked at again.
+            recheckGoodbye(window);
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop_bus.h"
+#include "platform/event_loop.h"
 #include "platform/system_services.h"
 #include "handset_stack.h"
 #include "parts/answering_machine.h"
@@ -80,8 +81,8 @@ public:
     static constexpr std::size_t kMaxClients = 64;
     static constexpr std::string_view kManagerProgramName = "KolmVMail";
 
-    ManagerLink(platform::DesktopBus& bus, SettingsFile& settings, platform::SystemServices& system,
-                ManagerRequests& requests, ManagerHost& host, Trace trace);
+    ManagerLink(platform::EventLoop& loop, platform::DesktopBus& bus, SettingsFile& settings,
+                platform::SystemServices& system, ManagerRequests& requests, ManagerHost& host, Trace trace);
 
     // At the window's creation: forgets every client.
     void start(const Endpoint& endpoint);
@@ -90,6 +91,8 @@ public:
     // Taken only from a program that owns one of the clients: a window that discovered the
     // middleware and has not left.
     void onChanging(const platform::Message& message);
+    // The goodbye re-check; false for other timers.
+    bool onTimer(std::uint32_t id);
 
     // Rings every client, the newest first; clients that are gone are forgotten on the way.
     void NotifyManager(shared::ChangeCode code, platform::LParam argument = 0);
@@ -122,8 +125,11 @@ private:
     void removeClient(platform::WindowHandle window);
     bool sentByClient(platform::PeerId sender);
     bool clientIsGone(platform::WindowHandle window);
+    // A goodbye naming a client whose sender could not be checked: looked at again for a while.
+    void recheckGoodbye(platform::WindowHandle window);
     bool startManager(const ManagerLaunchFacts& facts);
 
+    platform::EventLoop& loop_;
     platform::DesktopBus& bus_;
     SettingsFile& settings_;
     platform::SystemServices& system_;
@@ -132,6 +138,9 @@ private:
     Trace trace_;
     Endpoint endpoint_;
     std::vector<platform::WindowHandle> clients_;  // in the order they discovered the middleware
+    // Goodbyes waiting for their window to go, and how many looks are left for them.
+    std::vector<platform::WindowHandle> pendingGoodbyes_;
+    int goodbyeLooksLeft_ = 0;
     platform::WindowHandle managerWindow_ = 0;
     Ringer ringer_{*this};
 };

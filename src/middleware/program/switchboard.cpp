@@ -21,7 +21,7 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       phone_({context.loop, handset_, context.settings, window, skype_, answeringMachine_, audio_, audio_, plugins_,
               managerLink_, status_}),
       managerActions_(handset_, context.settings, skype_, phone_, answeringMachine_, context.trace),
-      managerLink_(context.bus, context.settings, context.system, managerActions_, managerActions_, context.trace),
+      managerLink_(context.loop, context.bus, context.settings, context.system, managerActions_, managerActions_, context.trace),
       skype_(context.loop, context.bus, platform_.skypeWindows, context.settings.batch(),
              SkypeSessionParts{handset_, phone_, answeringMachine_, audio_, plugins_, audio_, audio_, systemActions_},
              platform_.skypeProfileBase),
@@ -100,6 +100,9 @@ std::int64_t Switchboard::handle(const platform::Message& message) {
     } else if (message.id == platform::msg::kTimer &&
                systemActions_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
         // Skype's restart.
+    } else if (message.id == platform::msg::kTimer &&
+               managerLink_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
+        // A manager's goodbye looked at again.
     } else if (message.id == platform::msg::kTimer && phone_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
         // The phone's pauses, the held symbol and the dial guard.
     } else if (message.id == ids.managerDiscover) {

@@ -131,7 +131,7 @@ protected:
           loop_(time_),
           settings_(loop_, (std::filesystem::create_directories(folder_), folder_)),
           bus_(std::make_unique<PostRecordingBus>(hub_.connect())),
-          link_(*bus_, settings_, system_, side_, side_, Trace()) {
+          link_(loop_, *bus_, settings_, system_, side_, side_, Trace()) {
         endpoint_.window = bus_->publishWindow(loop_, {"middleware", "test"}, true);
         endpoint_.attach = bus_->registerMessage(shared::message::kAttach);
         endpoint_.changing = bus_->registerMessage(shared::message::kChanging);
@@ -140,6 +140,7 @@ protected:
         loop_.setWindowProc([this](const Message& m) {
             if (m.id == discoverId_) link_.onDiscover(m);
             if (m.id == endpoint_.changing) link_.onChanging(m);
+            if (m.id == platform::msg::kTimer) link_.onTimer(static_cast<std::uint32_t>(m.wParam));
             if (m.id == platform::msg::kTimer) settings_.onTimer(static_cast<std::uint32_t>(m.wParam));
             return 0;
         });
@@ -266,6 +267,27 @@ TEST_F(ManagerLinkTest, AGoodbyeReadAfterItsProgramLeftTheBusStillRemovesTheClie
     time_.runPending();
     EXPECT_TRUE(link_.clients().empty());
     EXPECT_EQ(link_.managerWindow(), 0u);
+}
+
+TEST_F(ManagerLinkTest, AGoodbyeThatCannotBeCheckedYetCountsOnceItsWindowIsGoneAndOnlyThen) {
+    // Over a real bus a program that says goodbye and ends may be gone before its window is seen to
+    // go: its goodbye arrives from no program that owns a client. It is looked at again a while.
+    auto manager = std::make_unique<Client>(time_, hub_, "manager");
+    discover(*manager, shared::kManagerClientKind);
+    Client stranger(time_, hub_, "stranger");
+    ring(stranger, ChangeCode::kClientClosing, static_cast<platform::LParam>(manager->window));
+    ASSERT_EQ(link_.clients(), std::vector<WindowHandle>{manager->window}) << "not on an unchecked word";
+    manager.reset();
+    time_.advance(platform::Milliseconds(300));
+    EXPECT_TRUE(link_.clients().empty());
+
+    // A goodbye forged for a window that stays is forgotten after the last look.
+    Client staying(time_, hub_, "staying");
+    discover(staying, shared::kManagerClientKind);
+    ring(stranger, ChangeCode::kClientClosing, static_cast<platform::LParam>(staying.window));
+    time_.advance(platform::Milliseconds(5000));
+    EXPECT_EQ(link_.clients(), std::vector<WindowHandle>{staying.window});
+    EXPECT_FALSE(loop_.timerActive(link_timer::kGoodbyeRecheck));
 }
 
 TEST_F(ManagerLinkTest, NoticesAreTakenOnlyFromAProgramThatOwnsAClient) {
