@@ -3,6 +3,7 @@
 #include <span>
 
 #include "audio/pcm_samples.h"
+#include "audio/stream_tags.h"
 #include "shared/wav_file.h"
 
 namespace kolm::middleware {
@@ -46,12 +47,9 @@ bool SoundPlayer::play(bool loop) {
     request.loop = &loop_;
     request.message = message_;
     ++streamNumber_;
-    request.tag = tag_ | static_cast<platform::LParam>(std::uint64_t{streamNumber_} << 16);
-    auto opened = streams_.openPlayback(request);
-    if (opened.status == platform::AudioStatus::kNoDevice && !request.device.empty()) {
-        request.device.clear();
-        opened = streams_.openPlayback(request);
-    }
+    request.tag = StreamTag(tag_, streamNumber_);
+    auto opened = OpenOnDeviceOrDefault(
+        request, [&](const platform::StreamRequest& on) { return streams_.openPlayback(on); });
     if (!opened.ok() || opened.value == nullptr) return false;
     stream_ = std::move(opened.value);
     position_ = 0;
@@ -103,8 +101,8 @@ void SoundPlayer::stopTone(LoopingTone tone) {
 }
 
 bool SoundPlayer::onNotice(const platform::Message& message) {
-    if (message.id != message_ || (message.lParam & 0xFFFF) != tag_) return false;
-    const auto number = static_cast<std::uint32_t>(static_cast<std::uint64_t>(message.lParam) >> 16);
+    if (message.id != message_ || !IsPartsTag(message.lParam, tag_)) return false;
+    const auto number = StreamNumberOf(message.lParam);
     if (stream_ == nullptr || number != streamNumber_) return true;
     switch (static_cast<platform::StreamEvent>(message.wParam)) {
     case platform::StreamEvent::kProgress: feed(); break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/pcm_samples.h"
+#include "audio/stream_tags.h"
 
 namespace kolm::middleware {
 
@@ -46,16 +47,13 @@ bool SoundRecorder::start(const std::string& recordingDevice, const shared::WavF
     request.loop = &loop_;
     request.message = message_;
     ++streamNumber_;
-    request.tag = tag_ | static_cast<platform::LParam>(std::uint64_t{streamNumber_} << 16);
+    request.tag = StreamTag(tag_, streamNumber_);
     request.period = timing->period;
     request.buffer = timing->buffer;
     // The file first, so that no samples wait for it; the stream starts when it is opened.
     if (file_.open(file, &format, shared::WavFile::Mode::kWrite) != shared::WavResult::kOk) return false;
-    auto opened = streams_.openCapture(request);
-    if (opened.status == platform::AudioStatus::kNoDevice && !request.device.empty()) {
-        request.device.clear();
-        opened = streams_.openCapture(request);
-    }
+    auto opened = OpenOnDeviceOrDefault(
+        request, [&](const platform::StreamRequest& on) { return streams_.openCapture(on); });
     if (!opened.ok() || opened.value == nullptr) {
         file_.close();
         std::error_code ignored;
@@ -94,8 +92,8 @@ void SoundRecorder::stop() {
 }
 
 bool SoundRecorder::onNotice(const platform::Message& message) {
-    if (message.id != message_ || (message.lParam & 0xFFFF) != tag_) return false;
-    const auto number = static_cast<std::uint32_t>(static_cast<std::uint64_t>(message.lParam) >> 16);
+    if (message.id != message_ || !IsPartsTag(message.lParam, tag_)) return false;
+    const auto number = StreamNumberOf(message.lParam);
     if (stream_ == nullptr || number != streamNumber_) return true;
     switch (static_cast<platform::StreamEvent>(message.wParam)) {
     case platform::StreamEvent::kProgress: drain(); break;
