@@ -58,15 +58,24 @@ const char* DescribeLanguageFileProblem(LanguageFileProblem problem) {
 std::vector<LanguageEntry> ReadLanguageFile(const std::filesystem::path& file, LanguageFileProblem* problem) {
     LanguageFileProblem found = LanguageFileProblem::None;
     const std::optional<QByteArray> bytes = ReadBoundedFile(file, found);
+    if (!bytes) {
+        if (problem != nullptr) *problem = found;
+        return {};
+    }
+    return ParseLanguageText(*bytes, problem);
+}
+
+std::vector<LanguageEntry> ParseLanguageText(const QByteArray& bytes, LanguageFileProblem* problem) {
+    LanguageFileProblem found = LanguageFileProblem::None;
     std::vector<LanguageEntry> entries;
-    if (bytes && bytes->trimmed().isEmpty()) found = LanguageFileProblem::Empty;
-    if (bytes && LooksLikeUtf16OrBinary(*bytes)) found = LanguageFileProblem::NotUtf8;
+    if (bytes.trimmed().isEmpty()) found = LanguageFileProblem::Empty;
+    if (LooksLikeUtf16OrBinary(bytes)) found = LanguageFileProblem::NotUtf8;
     if (found != LanguageFileProblem::None) {
         if (problem != nullptr) *problem = found;
         return entries;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString content = decoder(*bytes);  // drops a byte order mark
+    const QString content = decoder(bytes);  // drops a byte order mark
     bool inSection = false;
     std::size_t bufferUsed = 0;
     const QStringList lines = content.split(u'\n');

@@ -38,6 +38,8 @@ const char* DescribeLanguageFileProblem(LanguageFileProblem problem);
 // and so does UTF-16 text or binary data. When it gives none, `problem` (if given) says why.
 std::vector<LanguageEntry> ReadLanguageFile(const std::filesystem::path& file,
                                             LanguageFileProblem* problem = nullptr);
+// The same from the file's bytes (at most kMaxLanguageFileBytes are looked at by the reader).
+std::vector<LanguageEntry> ParseLanguageText(const QByteArray& bytes, LanguageFileProblem* problem = nullptr);
 
 inline constexpr std::size_t kSectionBufferChars = 10240;
 inline constexpr std::uintmax_t kMaxLanguageFileBytes = 1024 * 1024;
