@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii.h"
 #include "shared/ini_document.h"
 
 namespace {
@@ -43,15 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(text.size() <= kolm::shared::kMaxProfileText);
     (void)document.readInt(section, key, 7);
 
-    const std::string otherBefore = document.readText("VM", "OTHER", "none");
-    if (document.write("VM", "FUZZ", "written")) {
-        const IniDocument reread = IniDocument::parse(document.serialize());
-        Require(reread.readText("vm", "fuzz", "") == "written");
-        Require(reread.readText("VM", "OTHER", "none") == otherBefore);
-        Require(reread.serialize() == document.serialize());
-    }
+    // Deletions first, so that one rewrite and one re-read check them together with the write:
+    // each parse and serialization of a large input costs, and the fuzzer's speed is what finds faults.
     document.deleteKey(section.empty() ? "VM" : section, key.empty() ? "FUZZ" : key);
-    document.deleteSection("VM");
-    Require(IniDocument::parse(document.serialize()).serialize() == document.serialize());
+    if (!section.empty() && !kolm::shared::ascii::EqualsNoCase(section, "VM")) {
+        document.deleteSection(section);
+    }
+    const std::string otherBefore = document.readText("VM", "OTHER", "none");
+    const bool written = document.write("VM", "FUZZ", "written");
+    const std::string rewritten = document.serialize();
+    const IniDocument reread = IniDocument::parse(rewritten);
+    Require(reread.serialize() == rewritten);
+    Require(reread.readText("vm", "fuzz", "") == (written ? "written" : document.readText("VM", "FUZZ", "")));
+    Require(reread.readText("VM", "OTHER", "none") == otherBefore);
     return 0;
 }
