@@ -79,12 +79,16 @@ PulseHandsetDriver::PulseHandsetDriver(Options options)
       connection_(PulseConnection::Options{options_.server, options_.timeout, std::chrono::milliseconds(500),
                                            std::chrono::milliseconds(8000), "kolm handset driver"}) {
     if (options_.pluginFolders.empty()) options_.pluginFolders = DefaultPluginFolders();
+    connection_.onReady([this] { serverBack(); });
 }
 
-PulseHandsetDriver::~PulseHandsetDriver() { detachHandset(); }
+PulseHandsetDriver::~PulseHandsetDriver() {
+    connection_.onReady({});
+    detachHandset();
+}
 
 bool PulseHandsetDriver::attached() const {
-    return !deviceModules_.empty() && connection_.context() != nullptr && connection_.generation() == generation_;
+    return !handset_.playback.empty() && connection_.context() != nullptr && connection_.generation() == generation_;
 }
 
 std::optional<std::string> PulseHandsetDriver::findInterface() {
@@ -117,23 +121,32 @@ std::optional<AudioDeviceNames> PulseHandsetDriver::attachHandset(const AudioDev
     }
     handset_ = handset;
     generation_ = connection_.generation();
-    const bool built =
-        load("module-null-sink",
-             std::string("sink_name=") + kCallSink + " sink_properties=" + Description("Kolm handset \u2013 call (speaker)"),
-             deviceModules_) &&
-        load("module-null-sink",
-             std::string("sink_name=") + kMixSink + " sink_properties=" + Description("Kolm handset \u2013 call mix (internal)"),
-             deviceModules_) &&
-        load("module-remap-source",
-             std::string("source_name=") + kCallSource + " master=" + kMixSink + ".monitor source_properties=" +
-                 Description("Kolm handset \u2013 call (microphone)"),
-             deviceModules_) &&
-        buildRoute(route_);
-    if (!built) {
+    buildDevices();
+    buildRoute(route_);
+    if (!awaitLoads()) {
         dropEverything();
         return std::nullopt;
     }
     return AudioDeviceNames{kCallSink, kCallSource};
+}
+
+void PulseHandsetDriver::serverBack() {
+    // On the connection's thread: a restarted server has none of the devices; Skype still uses
+    // their names, so they are made again as they were.
+    if (handset_.playback.empty() || connection_.generation() == generation_) return;
+    player_.reset();
+    callerRecorder_.reset();
+    callRecorder_.reset();
+    for (auto& pending : loads_) {
+        if (!pending->answered) pa_operation_cancel(pending->operation);
+        pa_operation_unref(pending->operation);
+    }
+    loads_.clear();
+    deviceModules_.clear();
+    routeModules_.clear();
+    generation_ = connection_.generation();
+    buildDevices();
+    buildRoute(route_);
 }
 
 void PulseHandsetDriver::detachHandset() {
@@ -147,6 +160,7 @@ void PulseHandsetDriver::dropEverything() {
     callRecorder_.reset();
     fileQuery_.reset();
     effectQuery_.reset();
+    awaitLoads();
     dropRoute();
     // A server that went away took the devices with it; one that came back knows other modules.
     const bool sameServer = connection_.context() != nullptr && connection_.generation() == generation_;
@@ -157,27 +171,71 @@ void PulseHandsetDriver::dropEverything() {
     handset_ = {};
 }
 
-std::optional<std::uint32_t> PulseHandsetDriver::load(const char* module, const std::string& arguments,
-                                                      std::vector<std::uint32_t>& into) {
-    auto index = LoadPulseModule(connection_, module, arguments);
-    if (index) into.push_back(*index);
-    return index;
+void PulseHandsetDriver::load(const char* module, const std::string& arguments, std::vector<std::uint32_t>& into) {
+    auto pending = std::make_unique<PendingLoad>();
+    pending->driver = this;
+    pending->into = &into;
+    pa_context* context = connection_.context();
+    pending->operation = context != nullptr ? pa_context_load_module(context, module, arguments.c_str(), Loaded, pending.get())
+                                            : nullptr;
+    if (pending->operation == nullptr) {
+        // Never to be answered: counts as refused.
+        pending->answered = true;
+        pending->operation = nullptr;
+    }
+    loads_.push_back(std::move(pending));
 }
 
-bool PulseHandsetDriver::buildRoute(const Route& route) {
+void PulseHandsetDriver::Loaded(pa_context* /*context*/, std::uint32_t index, void* self) {
+    auto& pending = *static_cast<PendingLoad*>(self);
+    pending.answered = true;
+    pending.loaded = index != PA_INVALID_INDEX;
+    if (pending.loaded) pending.into->push_back(index);
+    pending.driver->connection_.wake();
+}
+
+bool PulseHandsetDriver::awaitLoads() {
+    connection_.waitFor([this] {
+        return std::all_of(loads_.begin(), loads_.end(), [](const auto& pending) { return pending->answered; });
+    });
+    bool all = true;
+    for (auto& pending : loads_) {
+        // One still unanswered is let go; if the server loads it after all, the next attach finds
+        // it by its device's name and unloads it.
+        if (!pending->answered) pa_operation_cancel(pending->operation);
+        if (pending->operation != nullptr) pa_operation_unref(pending->operation);
+        all = all && pending->loaded;
+    }
+    loads_.clear();
+    return all;
+}
+
+void PulseHandsetDriver::buildDevices() {
+    load("module-null-sink",
+         std::string("sink_name=") + kCallSink + " sink_properties=" + Description("Kolm handset \u2013 call (speaker)"),
+         deviceModules_);
+    load("module-null-sink",
+         std::string("sink_name=") + kMixSink + " sink_properties=" + Description("Kolm handset \u2013 call mix (internal)"),
+         deviceModules_);
+    load("module-remap-source",
+         std::string("source_name=") + kCallSource + " master=" + kMixSink + ".monitor source_properties=" +
+             Description("Kolm handset \u2013 call (microphone)"),
+         deviceModules_);
+}
+
+void PulseHandsetDriver::buildRoute(const Route& route) {
+    // The server loads them in the order asked, so each finds the devices of those before it.
     const std::string latency = " latency_msec=" + std::to_string(options_.loopbackLatencyMs) +
                                 " source_dont_move=true sink_dont_move=true";
     std::string speaker = handset_.playback;
     std::string microphone = handset_.recording;
     if (route.echoCancellation) {
-        if (!load("module-echo-cancel",
-                  std::string("source_master=") + PulseModuleValue(microphone) + " sink_master=" + PulseModuleValue(speaker) +
-                      " source_name=" + kEchoSource + " sink_name=" + kEchoSink + " aec_method=webrtc" +
-                      " source_properties=" + Description("Kolm handset \u2013 echo-cancelled microphone (internal)") +
-                      " sink_properties=" + Description("Kolm handset \u2013 echo-cancelled speaker (internal)"),
-                  routeModules_)) {
-            return false;
-        }
+        load("module-echo-cancel",
+             std::string("source_master=") + PulseModuleValue(microphone) + " sink_master=" + PulseModuleValue(speaker) +
+                 " source_name=" + kEchoSource + " sink_name=" + kEchoSink + " aec_method=webrtc" +
+                 " source_properties=" + Description("Kolm handset \u2013 echo-cancelled microphone (internal)") +
+                 " sink_properties=" + Description("Kolm handset \u2013 echo-cancelled speaker (internal)"),
+             routeModules_);
         speaker = kEchoSink;
         microphone = kEchoSource;
     }
@@ -185,19 +243,16 @@ bool PulseHandsetDriver::buildRoute(const Route& route) {
     if (route.voiceEffect != 0) {
         const VoiceShape shape = kVoiceShapes[static_cast<std::size_t>(route.voiceEffect)];
         const std::string controls = "0," + std::to_string(shape.semitones) + ",0,3," + (shape.keepFormants ? "1" : "0") + ",0";
-        if (!load("module-ladspa-sink",
-                  std::string("sink_name=") + kVoiceSink + " sink_master=" + kMixSink + " channels=1 plugin=" +
-                      kPluginName + " label=" + kPluginLabel + " control=" + controls +
-                      " sink_properties=" + Description("Kolm handset \u2013 voice effect (internal)"),
-                  routeModules_)) {
-            return false;
-        }
+        load("module-ladspa-sink",
+             std::string("sink_name=") + kVoiceSink + " sink_master=" + kMixSink + " channels=1 plugin=" + kPluginName +
+                 " label=" + kPluginLabel + " control=" + controls +
+                 " sink_properties=" + Description("Kolm handset \u2013 voice effect (internal)"),
+             routeModules_);
         voice = kVoiceSink;
     }
-    return load("module-loopback",
-                std::string("source=") + kCallSink + ".monitor sink=" + PulseModuleValue(speaker) + latency,
-                routeModules_) &&
-           load("module-loopback", "source=" + PulseModuleValue(microphone) + " sink=" + voice + latency, routeModules_);
+    load("module-loopback", std::string("source=") + kCallSink + ".monitor sink=" + PulseModuleValue(speaker) + latency,
+         routeModules_);
+    load("module-loopback", "source=" + PulseModuleValue(microphone) + " sink=" + voice + latency, routeModules_);
 }
 
 void PulseHandsetDriver::dropRoute() {
@@ -210,14 +265,17 @@ void PulseHandsetDriver::dropRoute() {
 
 bool PulseHandsetDriver::changeRoute(const Route& route) {
     if (route == route_) return true;
+    awaitLoads();
     dropRoute();
-    if (buildRoute(route)) {
+    buildRoute(route);
+    if (awaitLoads()) {
         route_ = route;
         return true;
     }
     // The call goes on as it was.
     dropRoute();
     buildRoute(route_);
+    awaitLoads();
     return false;
 }
 

@@ -72,13 +72,27 @@ private:
         bool operator==(const Route&) const = default;
     };
 
-    // Under the lock: the parts below.
+    // A module load asked of the server and not yet collected.
+    struct PendingLoad {
+        PulseHandsetDriver* driver = nullptr;
+        std::vector<std::uint32_t>* into = nullptr;
+        pa_operation* operation = nullptr;
+        bool answered = false;
+        bool loaded = false;
+    };
+
+    // Under the lock: the parts below. The builds only ask the server; awaitLoads() waits for the
+    // answers, so that a server that comes back can be given the devices again from its own thread.
     bool attached() const;
-    bool buildRoute(const Route& route);
+    void buildDevices();
+    void buildRoute(const Route& route);
+    bool awaitLoads();
     void dropRoute();
     bool changeRoute(const Route& route);
     void dropEverything();
-    std::optional<std::uint32_t> load(const char* module, const std::string& arguments, std::vector<std::uint32_t>& into);
+    void load(const char* module, const std::string& arguments, std::vector<std::uint32_t>& into);
+    static void Loaded(pa_context* context, std::uint32_t index, void* self);
+    void serverBack();
     bool waitForServer();
     bool voiceEffectsSupported() const;
 
@@ -99,6 +113,7 @@ private:
     // order loaded).
     std::vector<std::uint32_t> deviceModules_;
     std::vector<std::uint32_t> routeModules_;
+    std::vector<std::unique_ptr<PendingLoad>> loads_;
     Route route_;
     // The blocks as last set.
     std::array<std::int32_t, 10> echoBlock_{};

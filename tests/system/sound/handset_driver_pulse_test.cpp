@@ -217,6 +217,27 @@ TEST_F(HandsetDriverPulseTest, AttachBuildsTheCallDevicesAndDetachTakesThemAllDo
     EXPECT_EQ(modules(), before);
 }
 
+TEST_F(HandsetDriverPulseTest, ARestartedServerGetsTheCallDevicesAgain) {
+    ASSERT_TRUE(driver->attachHandset(kHandset));
+    server.stop();
+    ASSERT_TRUE(server.start());
+    const auto rebuilt = [&] {
+        const std::string loaded = modules();
+        return loaded.find("sink_name=kolm_call_playback") != std::string::npos &&
+               loaded.find("source_name=kolm_call_capture") != std::string::npos &&
+               loaded.find("source=kolm_call_playback.monitor") != std::string::npos;
+    };
+    // The connection comes back on its own retry timer.
+    for (int i = 0; i < 100 && !rebuilt(); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(rebuilt()) << modules();
+    EXPECT_TRUE(driver->findInterface());
+
+    const std::filesystem::path voice = folder / "voice.wav";
+    WriteWav(voice, Tone(700, 1.0));
+    const auto speaker = Listen("handset_speaker.monitor", 2.0, [&] { Play("kolm_call_playback", voice); });
+    EXPECT_NEAR(StrongestFrequency(speaker), 700, 10);
+}
+
 TEST_F(HandsetDriverPulseTest, NothingIsBuiltForAHandsetWithoutDevicesOrAServer) {
     const std::string before = modules();
     EXPECT_FALSE(driver->attachHandset({"no_such_sink", "handset_microphone"}));
@@ -335,10 +356,11 @@ TEST_F(HandsetDriverPulseTest, EchoCancellationIsSwitchedAndReported) {
     ASSERT_TRUE(driver->getProperty(PulseHandsetDriver::kInterfacePath, 100, read));
     EXPECT_EQ(Int32At(read, 8), 1);
 
-    // The call still reaches the handset's speaker through the canceller.
+    // The call still reaches the handset's speaker through the canceller, which takes a moment to
+    // settle after it was loaded.
     const std::filesystem::path voice = folder / "voice.wav";
-    WriteWav(voice, Tone(700, 1.0));
-    const auto speaker = Listen("handset_speaker.monitor", 2.0, [&] { Play("kolm_call_playback", voice); });
+    WriteWav(voice, Tone(700, 2.5));
+    const auto speaker = Listen("handset_speaker.monitor", 3.5, [&] { Play("kolm_call_playback", voice); });
     EXPECT_NEAR(StrongestFrequency(speaker), 700, 10);
 
     block[8] = 0;
