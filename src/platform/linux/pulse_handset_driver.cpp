@@ -99,12 +99,14 @@ std::optional<std::string> PulseHandsetDriver::findInterface() {
 
 bool PulseHandsetDriver::waitForServer() {
     // The connection comes up on its own thread shortly after the program starts; a handset attached
-    // in that moment waits for it a little, never longer than one answer's time-out.
+    // in that moment waits for that attempt, never longer than one answer's time-out. Without a
+    // server the attempt fails at once.
     const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
     for (;;) {
         {
             const PulseConnection::Lock lock(connection_);
             if (connection_.context() != nullptr) return true;
+            if (!connection_.connecting()) return false;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
