@@ -146,12 +146,18 @@ void HandsetAudio::pushSkypeAudioDevices(bool on) {
         return;
     }
     if (!skype.attached()) return;
-    const platform::AudioDeviceNames& names = mixer_.names();
-    if (!names.playback.empty()) {
-        skype.sendCommand("SET AUDIO_OUT " + names.playback);
-        if (ringer) skype.sendCommand("SET RINGER " + names.playback);
-    }
+    const platform::AudioDeviceNames names = skypeDevices();
+    // The ringer rings on the handset itself, not through the call.
+    const std::string& ringerDevice = mixer_.names().playback;
+    if (!names.playback.empty()) skype.sendCommand("SET AUDIO_OUT " + names.playback);
+    if (ringer && !ringerDevice.empty()) skype.sendCommand("SET RINGER " + ringerDevice);
     if (!names.recording.empty()) skype.sendCommand("SET AUDIO_IN " + names.recording);
+}
+
+platform::AudioDeviceNames HandsetAudio::skypeDevices() const {
+    const platform::AudioDeviceNames& handset = mixer_.names();
+    return {callDevices_.playback.empty() ? handset.playback : callDevices_.playback,
+            callDevices_.recording.empty() ? handset.recording : callDevices_.recording};
 }
 
 void HandsetAudio::routePlayback(bool on) {
@@ -162,7 +168,7 @@ void HandsetAudio::routePlayback(bool on) {
         playbackRouted_ = true;
         return;
     }
-    const std::string& handset = mixer_.names().playback;
+    const std::string handset = skypeDevices().playback;
     skype.sendCommand(handset.empty() ? std::string("SET AUDIO_OUT") : "SET AUDIO_OUT " + handset);
     playbackRouted_ = false;
 }

@@ -62,6 +62,7 @@ public:
     std::optional<bool> recordingLineMute() override { return mixer_.recordingMute(); }
     void releaseSoundPlayer() override;
     void useAudioDevices(const platform::AudioDeviceNames& names) override;
+    void useCallDevices(const platform::AudioDeviceNames& names) override { callDevices_ = names; }
     void closeSoundDevice() override;
     std::optional<int> stepHandsetVolume(int direction) override;
     void toggleHandsetMute() override;
@@ -74,7 +75,7 @@ public:
     bool hasRingerDevice() const override { return !mixer_.names().playback.empty(); }
     void playRingSound(const std::string& file) override;
     void stopRingSound() override { player_.stop(); }
-    std::string handsetPlaybackDevice() const override { return mixer_.names().playback; }
+    std::string handsetPlaybackDevice() const override { return skypeDevices().playback; }
 
     // VoicemailPlaybackPort.
     void routePlayback(bool on) override;
@@ -94,6 +95,9 @@ public:
     SoundRecorder& recorder() { return recorder_; }
 
 private:
+    // The devices Skype uses for a call on the handset: the driver's call devices where it made
+    // them, else the handset's own.
+    platform::AudioDeviceNames skypeDevices() const;
     // One step of the handset's volume keys on the 0..65535 scale.
     int volumeStep() const;
 
@@ -103,6 +107,7 @@ private:
     HandsetMixer mixer_;
     SoundPlayer player_;
     SoundRecorder recorder_;
+    platform::AudioDeviceNames callDevices_;
     bool deviceGainDone_ = false;
     bool playbackRouted_ = false;
 };

@@ -15,6 +15,7 @@ HandsetStack::HandsetStack(platform::EventLoop& loop, HandsetBackendSet backends
       decoder_(loop),
       device_(backends.hid, decoder_, backends.waits),
       output_(device_, loop, config_, leds_),
+      driverAccess_(backends.driver),
       driver_(backends.driver) {}
 
 void HandsetStack::connect(Neighbours parts) {

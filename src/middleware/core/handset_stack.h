@@ -96,6 +96,10 @@ private:
     // HandsetSteps.
     void releaseDriverInterface() override { driver_.Release(); }
     void findDriverInterface() override;
+    std::optional<platform::AudioDeviceNames> attachDriverDevices(const platform::AudioDeviceNames& handset) override {
+        return driverAccess_.attachHandset(handset);
+    }
+    void detachDriverDevices() override { driverAccess_.detachHandset(); }
     void clearMcuDescriptor() override { output_.setMcuDescriptor({}); }
     void setOnlineLed(bool on) override { output_.setOnlineLed(on); }
 
@@ -108,6 +112,7 @@ private:
     PhoneInputDecoder decoder_;
     HandsetDevice device_;
     PhoneOutput output_;
+    platform::HandsetDriverAccess& driverAccess_;
     HandsetDriver driver_;
     std::optional<HandsetOpener> opener_;
     bool buzzerStarted_ = false;

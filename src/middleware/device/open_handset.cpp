@@ -53,6 +53,8 @@ void HandsetOpener::detach() {
     parts_.audio.releaseSoundPlayer();
     parts_.answeringMachine.stopDriverPlayer();
     parts_.handset.releaseDriverInterface();
+    parts_.handset.detachDriverDevices();
+    parts_.audio.useCallDevices({});
     parts_.phone.resetState();
     parts_.handset.clearMcuDescriptor();
     // The handset is closed by now, so the status shows the disconnected state.
@@ -70,6 +72,8 @@ void HandsetOpener::attach(const platform::UsbAudioDevice& handset, const Device
     usbIdText_ = handset.idText;
     audioDevices_ = usb_.findAudioDeviceNames(handset.idText).value_or(platform::AudioDeviceNames{});
     parts_.audio.useAudioDevices(audioDevices_);
+    // Before the driver interface is looked for: the driver answers once its call devices stand.
+    parts_.audio.useCallDevices(parts_.handset.attachDriverDevices(audioDevices_).value_or(platform::AudioDeviceNames{}));
 
     parts_.handset.findDriverInterface();
     parts_.handset.setVolumeLeds(true);

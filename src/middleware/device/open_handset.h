@@ -40,6 +40,12 @@ public:
     virtual void releaseDriverInterface() = 0;
     // Looks for the handset driver's property interface, once more 2000 ms later when absent.
     virtual void findDriverInterface() = 0;
+    // The handset driver puts call devices of its own between Skype and the handset's sound devices:
+    // the ones Skype is to use, or nothing when Skype uses the handset's. Undone at the detach.
+    virtual std::optional<platform::AudioDeviceNames> attachDriverDevices(const platform::AudioDeviceNames&) {
+        return std::nullopt;
+    }
+    virtual void detachDriverDevices() {}
     virtual void clearMcuDescriptor() = 0;
     // LEDUSBON.
     virtual void setOnlineLed(bool on) = 0;

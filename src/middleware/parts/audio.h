@@ -39,6 +39,9 @@ public:
     virtual void setHandsetVolume(int) {}
     // Switches that voice effect on (or off when it is on), the others off, and applies it.
     virtual void toggleVoiceEffect(VoiceEffect) {}
+    // The handset driver's call devices, which Skype uses instead of the handset's own; empty names
+    // when there are none.
+    virtual void useCallDevices(const platform::AudioDeviceNames&) {}
 };
 
 // What Skype's notification handling asks of the sound player and the ringer.

@@ -9,7 +9,7 @@
 #include "linux/dbus_desktop_bus.h"
 #include "linux/dbus_skype_automation.h"
 #include "linux/linux_system_services.h"
-#include "linux/null_handset_driver.h"
+#include "linux/pulse_handset_driver.h"
 #include "linux/pulse_sound_server.h"
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
         std::cerr << "middleware: unknown handset backend \"" << handsetName << "\" (use hidapi or sim)\n";
         return 2;
     }
-    backend::NullHandsetDriver driver;
+    // The handset driver builds its call devices on the same sound server; without one it offers
+    // no interface and the features through it are off.
+    backend::PulseHandsetDriver driver({});
     kolm::middleware::RealTimeDeviceWaits deviceWaits;
 
     // The desktop's sound server (PulseAudio, or PipeWire's PulseAudio service); one that is not

@@ -49,6 +49,9 @@ public:
     // How many times the connection became ready; a change means a new server (or the same one
     // again) whose devices have new indexes. Under the lock.
     unsigned generation() const { return generation_; }
+    // An attempt to reach the server is under way: neither connected nor waiting to try again.
+    // Under the lock.
+    bool connecting() const { return context_ != nullptr && !ready_ && retry_ == nullptr; }
 
     // Under the lock, not on the connection's thread: waits until `done()` holds, the connection
     // drops or the time-out passes. True when `done()` holds.

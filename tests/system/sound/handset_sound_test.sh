@@ -60,10 +60,14 @@ KOLM_HANDSET=sim XDG_CONFIG_HOME="$home/config" "$middleware" --home "$home" --t
 middleware_pid=$!
 pids+=($middleware_pid)
 
-check "Skype is told to talk through the handset's speaker" \
-  wait_for_line "$home/skype.log" "RECV +SET AUDIO_OUT kolm_handset_speaker"
-check "Skype is told to listen to the handset's microphone" \
-  wait_for_line "$home/skype.log" "RECV +SET AUDIO_IN kolm_handset_microphone"
+# Skype talks and listens through the handset driver's call devices, which lead to the handset's.
+check "Skype is told to talk through the driver's call speaker" \
+  wait_for_line "$home/skype.log" "RECV +SET AUDIO_OUT kolm_call_playback"
+check "Skype is told to listen to the driver's call microphone" \
+  wait_for_line "$home/skype.log" "RECV +SET AUDIO_IN kolm_call_capture"
+call_devices() { pactl list short modules | grep -c "kolm_call_"; }
+check "the driver's call devices lead to the handset's speaker" \
+  eventually sh -c 'pactl list short modules | grep -q "source=kolm_call_playback.monitor sink=\"kolm_handset_speaker\""' 
 check "the handset's speaker is the desktop's default" eventually default_is sink kolm_handset_speaker
 check "the handset's microphone is the desktop's default" eventually default_is source kolm_handset_microphone
 
@@ -102,6 +106,7 @@ check "the handset's speaker is the default again after the restart" eventually 
 kill -TERM "$middleware_pid"
 wait "$middleware_pid"
 check "the middleware stops cleanly" test $? -eq 0
+check "the driver's call devices are gone with the middleware" test "$(call_devices)" -eq 0
 check "the desk's speakers are the default again" default_is sink desk_speakers
 echo "quit" >&3
 echo "quit" >&4

@@ -147,6 +147,27 @@ TEST_F(HandsetAudioTest, SkypeIsToldTheHandsetsWholeDeviceNames) {
     EXPECT_TRUE(skype.commands.empty());
 }
 
+TEST_F(HandsetAudioTest, TheDriversCallDevicesAreSkypesWhileTheRingStaysOnTheHandset) {
+    config.setRingerToDevice = true;
+    settings->writeString(ini::section::kVm, ini::key::kPlayDev, "Speakers");
+    attach();
+    skype.attached_ = true;
+    audio().useCallDevices({"kolm_call_playback", "kolm_call_capture"});
+    audio().pushSkypeAudioDevices(true);
+    audio().routePlayback(true);
+    audio().routePlayback(false);
+    EXPECT_EQ(audio().handsetPlaybackDevice(), "kolm_call_playback");
+    EXPECT_EQ(skype.commands, (std::vector<std::string>{"SET AUDIO_OUT kolm_call_playback", "SET RINGER Kolm Phone",
+                                                        "SET AUDIO_IN kolm_call_capture", "SET AUDIO_OUT Speakers",
+                                                        "SET AUDIO_OUT kolm_call_playback"}));
+    // The driver took them down: the handset's own again.
+    audio().useCallDevices({});
+    skype.commands.clear();
+    audio().pushSkypeAudioDevices(true);
+    EXPECT_EQ(skype.commands, (std::vector<std::string>{"SET AUDIO_OUT Kolm Phone", "SET RINGER Kolm Phone",
+                                                        "SET AUDIO_IN Kolm Phone Mic"}));
+}
+
 TEST_F(HandsetAudioTest, VolumeKeysStepTheHandsetAndTheDefaultTheOtherWay) {
     constexpr std::uint16_t kStart = 40000;
     constexpr std::uint16_t kStep = 65535 / 25;

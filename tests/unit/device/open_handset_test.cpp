@@ -60,6 +60,15 @@ public:
         calls.push_back("audio uses " + names.playback + " / " + names.recording);
     }
     void findDriverInterface() override { calls.push_back("find driver interface"); }
+    // The driver makes call devices named after the handset's.
+    std::optional<AudioDeviceNames> attachDriverDevices(const AudioDeviceNames& handset) override {
+        calls.push_back("driver attaches " + handset.playback + " / " + handset.recording);
+        return AudioDeviceNames{"call." + handset.playback, "call." + handset.recording};
+    }
+    void detachDriverDevices() override { calls.push_back("driver detaches"); }
+    void useCallDevices(const AudioDeviceNames& names) override {
+        calls.push_back("Skype's call devices " + names.playback + " / " + names.recording);
+    }
     bool attached() const override {
         calls.push_back("is Skype online");
         return online;
@@ -74,7 +83,7 @@ public:
 // With the handset closed, the status refresh shows the disconnected state.
 const std::vector<std::string> kDetachCalls = {
     "plugin device gone", "close mixer",          "release sound player", "stop driver player",
-    "release driver interface", "reset phone state", "clear MCU descriptor", "refresh status",
+    "release driver interface", "driver detaches", "Skype's call devices  / ", "reset phone state", "clear MCU descriptor", "refresh status",
     "online LED off",     "volume LEDs on",
 };
 
@@ -157,6 +166,8 @@ TEST(HandsetOpener, AttachesAnAcceptedHandsetAndStartsTheScanModeCheck) {
     std::vector<std::string> expected = kDetachCalls;
     expected.insert(expected.end(), {
                                         "audio uses sink.VID_1209&PID_4B4E / source.VID_1209&PID_4B4E",
+                                        "driver attaches sink.VID_1209&PID_4B4E / source.VID_1209&PID_4B4E",
+                                        "Skype's call devices call.sink.VID_1209&PID_4B4E / call.source.VID_1209&PID_4B4E",
                                         "find driver interface",
                                         "volume LEDs on",
                                         "is Skype online",
