@@ -63,7 +63,7 @@ bool MakeTones(const std::filesystem::path& folder) {
     AddSilence(intercut, 200);
     AddTone(intercut, {440}, 300);
     AddSilence(intercut, 3200);
-    // The number cannot be called: the three rising notes of a special information tone.
+    // The number cannot be called: the three rising notes networks play for a number out of reach.
     std::vector<std::int16_t> wrongNumber;
     AddTone(wrongNumber, {913.8}, 330);
     AddTone(wrongNumber, {1370.6}, 330);

@@ -250,7 +250,7 @@ bool AnsweringMachine::takeLineMenuDigit(std::uint8_t code) {
     if (!lineMenu_ || !lineMenu_->active()) return false;
     if ((code >= kFirstDigitCode && code <= kLastDigitCode) || code == kZeroCode) {
         const char digit = code == kZeroCode ? '0' : static_cast<char>('1' + (code - kFirstDigitCode));
-        lineMenu_->digit(digit);
+        if (!lineMenu_->digit(digit) && parts_ && parts_->clearDialField) parts_->clearDialField();
         return true;
     }
     const bool symbol = (code == kStarCode && voice_.switchSymbol == '*') ||

@@ -34,6 +34,8 @@ struct AnsweringMachineParts {
     AnsweringSoundPort& sound;
     // The vendor's model: new messages are files, and a reload is answered.
     std::function<bool()> modelFlag;
+    // Empties Skype's dial field: a digit the line menu takes for itself must not be dialled there.
+    std::function<void()> clearDialField;
 };
 
 // The answering machine and the call recorder: a call that rings too long is answered, greeted

@@ -34,7 +34,8 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
                 {context.settings, window.computerName(), window.modelFlag()}) {
     phone_.connect();
     answeringMachine_.connect(
-        {skype_.model(), skype_, managerLink_, phone_, answeringSound_, [this] { return window_.modelFlag(); }});
+        {skype_.model(), skype_, managerLink_, phone_, answeringSound_, [this] { return window_.modelFlag(); },
+         [this] { skype_.windows().clearAddressBar(); }});
     handset_.connect({phone_, audio_, answeringMachine_, plugins_, systemActions_, skype_});
     skype_.link().setTrace(context.trace);
     context.settings.setNoticeSink(&managerLink_.ringer());

@@ -101,7 +101,8 @@ public:
             }
             return 0;
         });
-        machine.connect({model, skype, manager, phone, sound, [this] { return modelFlag; }});
+        machine.connect({model, skype, manager, phone, sound, [this] { return modelFlag; },
+                         [this] { journal.add("clear dial field"); }});
         driver.FindDriverInterface();
     }
 

@@ -47,8 +47,10 @@ TEST_F(LineCaller, APasswordPassesOnlyWithExactlyFourMatchingDigits) {
     key("4");
     EXPECT_EQ(state(), LineMenu::kPassGreeting);
     EXPECT_TRUE(w.journal.has("play AMPswdPass.wav"));
+    EXPECT_EQ(w.journal.count("clear dial field"), 4);  // the password stays out of Skype's dial field
     key("5551234");
     EXPECT_EQ(w.machine.lineMenu()->number(), "5551234");
+    EXPECT_EQ(w.journal.count("clear dial field"), 4);  // the number may show there
 }
 
 TEST_F(LineCaller, WithoutAmProductEveryEntryFails) {
