@@ -124,8 +124,11 @@ std::string LineMenu::number() const {
 }
 
 void LineMenu::end() {
-    environment_.sound.stopPlayer();
-    environment_.sound.stopRecording();
+    // Only the menu's own prompt or message is stopped: an idle menu leaves a tone or a ring alone.
+    if (state_ != kIdle) {
+        environment_.sound.stopPlayer();
+        environment_.sound.stopRecording();
+    }
     state_ = kIdle;
     environment_.loop.killTimer(environment_.timer);
 }

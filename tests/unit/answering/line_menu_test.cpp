@@ -82,6 +82,10 @@ TEST_F(LineCaller, ThreeWrongEntriesEndTheCall) {
     EXPECT_FALSE(w.machine.messageMenuRunning());
     // A digit now is the handset's again.
     EXPECT_FALSE(w.machine.takeLineMenuDigit(0xA1));
+    // Ending a menu that no longer runs leaves the player alone.
+    w.machine.playRespondingTone();
+    w.machine.stopMessageMenu();
+    EXPECT_TRUE(w.sound.tone.has_value());
 }
 
 TEST_F(LineCaller, SilenceCountsAsAWrongEntry) {
