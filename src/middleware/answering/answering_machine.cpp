@@ -75,11 +75,11 @@ void AnsweringMachine::reloadSettings() {
             StopCallRecording();
         }
     }
+    // The manager link answers the manager with 1824 once this returns.
     if (!parts_ || !parts_->modelFlag()) return;
     if (!voice_.ringTone.empty() && IsSkypeCommandTail(voice_.ringTone, kSkypeFieldBytes)) {
         parts_->skype.sendCommand("SET RINGTONE 1 " + voice_.ringTone);
     }
-    parts_->manager.notifyManager(ChangeCode::kSettingsChanged);
 }
 
 void AnsweringMachine::prepareLineMenu() {

@@ -110,13 +110,14 @@ TEST(VoiceSettings, ReloadOn1824PushesStopsAndAnswers) {
     EXPECT_EQ(w.machine.engine().state(), AnsweringEngine::State::kIdle);
     EXPECT_TRUE(w.journal.has("item 40 0"));
     EXPECT_TRUE(w.journal.has("cmd SET RINGTONE 1 /tones/ring.wav"));
-    EXPECT_TRUE(w.journal.has("notify 1824"));
+    // The manager link answers the notice; the machine does not ring a second time.
+    EXPECT_FALSE(w.journal.has("notify 1824"));
 
-    // Without the model flag the reload is not answered.
+    // Without the model flag Skype's ring tone is left alone.
     w.modelFlag = false;
     w.journal.clear();
     w.machine.reloadSettings();
-    EXPECT_FALSE(w.journal.has("notify 1824"));
+    EXPECT_FALSE(w.journal.has("cmd SET RINGTONE 1 /tones/ring.wav"));
     EXPECT_TRUE(w.journal.has("item 40 0"));
 }
 
