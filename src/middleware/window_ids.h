@@ -111,6 +111,16 @@ inline constexpr std::uint32_t kHeldSymbol = 277;
 inline constexpr std::uint32_t kCallActionPause = 1581;
 }  // namespace phone_timer
 
+// Timers of the answering machine.
+namespace answering_timer {
+// The telephone-line menu: the end of a prompt, the waits for keys, the message's longest length.
+inline constexpr std::uint32_t kLineMenu = 2073;
+// Each second while the handset driver takes a message (the greeting's end, the message's length).
+inline constexpr std::uint32_t kDriverTick = 2074;
+// The steps of the call-out number the extended controller dials.
+inline constexpr std::uint32_t kCallOutDial = 2075;
+}  // namespace answering_timer
+
 namespace link_timer {
 // Looks again at goodbyes of manager windows that could not be checked when they arrived: a
 // program that ends at once may be gone from the bus while its window still seems to be there.
@@ -131,7 +141,8 @@ inline constexpr std::array kWindowTimerIds{
     device_timer::kScanModeCheck,  device_timer::kDriverInterfaceRetry, skype_timer::kCallingLed,
     skype_timer::kCallStateLed,    skype_timer::kAnsweringMachineRing,  skype_timer::kDialGuard,
     skype_timer::kSettingsCommit,  phone_timer::kHeldSymbol,       phone_timer::kCallActionPause,
-    link_timer::kGoodbyeRecheck,
+    link_timer::kGoodbyeRecheck,   answering_timer::kLineMenu,     answering_timer::kDriverTick,
+    answering_timer::kCallOutDial,
 };
 
 }  // namespace kolm::middleware

@@ -323,7 +323,7 @@ void HandsetManagerActions::skypeRequest(ChangeCode code, platform::LParam argum
 }
 
 void HandsetManagerActions::phoneRequest(ChangeCode code, platform::LParam argument) {
-    phone_.onManagerRequest(code, argument);
+    if (!answeringMachine_.onManagerRequest(code, argument)) phone_.onManagerRequest(code, argument);
 }
 
 ManagerLaunchFacts HandsetManagerActions::launchFacts() {

@@ -85,8 +85,8 @@ private:
     McuDescriptor controller() const override { return environment_.handset.output().mcuDescriptor(); }
     PhoneKeySettings keySettings() const override;
     bool skypeLinkOn() const override;
-    bool handsetDialModeActive() const override { return false; }
-    void leaveHandsetDialMode() override {}
+    bool handsetDialModeActive() const override { return environment_.answeringMachine.lineDialModeActive(); }
+    void leaveHandsetDialMode() override { environment_.answeringMachine.leaveLineDialMode(); }
 
     // The pieces, made by connect().
     struct Pieces;

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/types.h"
+#include "shared/message_codes.h"
+
 // The answering machine, call recording and the telephone-line menu.
 namespace kolm::middleware {
 
@@ -25,6 +28,12 @@ public:
     virtual void loadSettings() = 0;
     virtual void prepareLineMenu() = 0;
     virtual void endLineMenu() = 0;
+    // The machine's timers (the ring timer, the driver's tick, the line menu, the call-out
+    // dialling); false for the others.
+    virtual bool onTimer(std::uint32_t) { return false; }
+    // A manager's request that is the machine's (messages reviewed, the responding tone, the
+    // line-dial mode); false for any other.
+    virtual bool onManagerRequest(shared::ChangeCode, platform::LParam) { return false; }
 };
 
 // What Skype's notification handling asks of the answering machine and the call recorder.
@@ -69,6 +78,9 @@ public:
     virtual void answerWithMachine() {}
     // The extended controller's line: the machine's worker serves the call just answered.
     virtual void startAnsweringThread() {}
+    // The handset's line-dial mode (the manager plays a message through the handset) and its end.
+    virtual bool lineDialModeActive() const { return false; }
+    virtual void leaveLineDialMode() {}
 };
 
 // No answering machine: nothing recorded, nothing playing, no indicator lit.

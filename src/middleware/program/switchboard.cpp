@@ -12,9 +12,12 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       window_(window),
       platform_(std::move(platform)),
       handset_(context.loop, platform_.handset, context.settings, context.trace),
+      answeringMachine_(context.loop, context.settings, handset_, handset_.driver(),
+                        [this] { return handset_.output().mcuDescriptor(); }),
       audio_(context.loop, platform_.audio, {wm::kMixerLineChange, wm::kSoundStream},
              {context.settings, handset_.config(),
               [this] { return handset_.device().productKind() == HandsetDevice::kProductKindHeadphoneSet; }, skype_}),
+      answeringSound_(audio_, context.settings.installFolder()),
       systemActions_(context.loop, context.system, context.settings,
                      {platform_.programFile, context.settings.installFolder()}, context.trace),
       status_(tray_, handset_, context.settings, window, skype_, answeringMachine_, systemActions_),
@@ -30,6 +33,9 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       dispatch_(context.loop, handset_, {phone_, skype_, tray_, managerLink_, audio_, phone_, answeringMachine_, plugins_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
     phone_.connect();
+    answeringMachine_.connect(
+        {skype_.model(), skype_, managerLink_, phone_, answeringSound_, [this] { return window_.modelFlag(); },
+         [this] { skype_.windows().clearAddressBar(); }});
     handset_.connect({phone_, audio_, answeringMachine_, plugins_, systemActions_, skype_});
     skype_.link().setTrace(context.trace);
     context.settings.setNoticeSink(&managerLink_.ringer());
@@ -105,6 +111,9 @@ std::int64_t Switchboard::handle(const platform::Message& message) {
         // A manager's goodbye looked at again.
     } else if (message.id == platform::msg::kTimer && phone_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
         // The phone's pauses, the held symbol and the dial guard.
+    } else if (message.id == platform::msg::kTimer &&
+               answeringMachine_.onTimer(static_cast<std::uint32_t>(message.wParam))) {
+        // The ring timer, the driver's tick, the line menu and the call-out dialling.
     } else if (message.id == ids.managerDiscover) {
         managerLink_.onDiscover(message);
     } else if (message.id == ids.managerChanging) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "answering/answering_machine.h"
+#include "answering/answering_sound.h"
 #include "audio/handset_audio.h"
 #include "core/handset_stack.h"
 #include "core/main_dispatch.h"
@@ -60,6 +62,7 @@ public:
     SkypeSession& skype() { return skype_; }
     HandsetAudio& audio() { return audio_; }
     PhonePart& phone() { return phone_; }
+    AnsweringMachine& answeringMachine() { return answeringMachine_; }
 
 private:
     std::int64_t handle(const platform::Message& message);
@@ -70,8 +73,10 @@ private:
     SwitchboardPlatform platform_;
 
     HandsetStack handset_;
-    QuietAnsweringMachine answeringMachine_;
+    AnsweringMachine answeringMachine_;
     HandsetAudio audio_;
+    // The player and recorder as the answering machine uses them.
+    HandsetAudioSound answeringSound_;
     QuietPlugins plugins_;
     SystemActions systemActions_;
     StatusRefresh status_;

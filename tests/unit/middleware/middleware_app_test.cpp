@@ -87,9 +87,10 @@ protected:
     std::filesystem::path settingsPath() const { return folder_ / "KolmSkype.ini"; }
 
     // The virtual handset, plugged into the program's USB; null when it cannot be made.
-    static std::unique_ptr<sim::VirtualHandset> plugVirtualHandset(Program& program) {
+    static std::unique_ptr<sim::VirtualHandset> plugVirtualHandset(Program& program,
+                                                                   const sim::HandsetConfig& config = {}) {
         std::string problem;
-        auto handset = sim::VirtualHandset::Create(sim::HandsetConfig{}, problem);
+        auto handset = sim::VirtualHandset::Create(config, problem);
         if (!handset) return nullptr;
         auto& device = program.hid.addDevice({"fake:handset", 0x1209, 0x4B4D, "Orvane Pavrin USB Phone"}, 5, 5);
         device.setFirmware([raw = handset.get()](std::span<const std::uint8_t> report) {
@@ -622,6 +623,51 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
 }
 
 }  // namespace
+TEST_F(MiddlewareAppTest, ACallNobodyAnswersIsTakenByTheAnsweringMachineThroughTheDriver) {
+    writeSettings("[VM]\nVOICEMAIL=1\nRING2VM=5\nVMDURATION=3\n");
+    Program program(time_, hub_);
+    // The answering controller: the gateway's calls are the line menu's.
+    sim::HandsetConfig answering;
+    answering.model = sim::HandsetModel::Mcu130;
+    const auto handset = plugVirtualHandset(program, answering);
+    ASSERT_NE(handset, nullptr);
+    auto app = makeApp(program, {});
+    ASSERT_FALSE(app->start().has_value());
+    runUntilStartScreen(*handset, app->switchboard()->handset().output());
+
+    auto& skype = app->switchboard()->skype();
+    skype.model().userHandle = "ann";
+    for (const char* text : {"CALL 7 STATUS RINGING", "CALL 7 TIMESTAMP 1000", "CALL 7 TYPE INCOMING_P2P",
+                             "CALL 7 PARTNER_HANDLE bob", "CALL 7 PARTNER_DISPNAME Bob", "CALL 7 STATUS RINGING"}) {
+        skype.notifications().handleSkypeNotification(text);
+    }
+    ASSERT_NE(skype.model().currentCall(), nullptr);
+    ASSERT_TRUE(app->switchboard()->answeringMachine().usable());
+    ASSERT_TRUE(program.loop.timerActive(skype_timer::kAnsweringMachineRing));
+    time_.advance(std::chrono::milliseconds(9999));
+    EXPECT_TRUE(program.driver.fileRequests().empty());
+    time_.advance(std::chrono::milliseconds(1));
+    // No greeting is installed here: the caller is recorded at once into the user's folder.
+    const auto requests = program.driver.fileRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].type, 1);
+    EXPECT_EQ(requests[0].stream, 1);
+    const std::string folder = "\\DosDevices\\" + (folder_ / "VM" / "ann" / "bob_").string();
+    EXPECT_EQ(std::string(requests[0].path.begin(), requests[0].path.end()).substr(0, folder.size()), folder);
+
+    // Skype reports the answer; the message reaches its longest length and the call is hung up,
+    // whose end stops the driver's recording.
+    skype.notifications().handleSkypeNotification("CALL 7 STATUS INPROGRESS");
+    time_.advance(std::chrono::milliseconds(4000));
+    skype.notifications().handleSkypeNotification("CALL 7 STATUS FINISHED");
+    time_.runPending();
+    const auto after = program.driver.fileRequests();
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[after.size() - 2].type, 0);
+    EXPECT_EQ(after[after.size() - 2].stream, 1);
+    EXPECT_EQ(app->switchboard()->answeringMachine().engine().state(), AnsweringEngine::State::kIdle);
+}
+
 TEST_F(MiddlewareAppTest, TheVendorsModelKeepsTheComputerAwakeWhileThePhoneIsUsableAndThePolicyAsks) {
     using shared::ChangeCode;
     writeSettings("[CUSTOMER]\nORVANEMODEL=1\n[POWERSCHEME]\nPOLICY=1\n");
