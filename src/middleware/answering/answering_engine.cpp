@@ -2,6 +2,7 @@
 
 namespace kolm::middleware {
 
+namespace driver_file = platform::driver_file;
 using driver_file::RequestType;
 using driver_file::Stream;
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "device/driver_file_request.h"
 #include "device/driver_properties.h"
+#include "platform/driver_file_request.h"
 #include "platform/event_loop.h"
 
 namespace kolm::middleware {
@@ -46,7 +46,8 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    bool send(driver_file::RequestType type, driver_file::Stream stream, const std::filesystem::path& file = {});
+    bool send(platform::driver_file::RequestType type, platform::driver_file::Stream stream,
+              const std::filesystem::path& file = {});
     bool stillPlaying();
     void startRecording();
 

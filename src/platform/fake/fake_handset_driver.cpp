@@ -9,15 +9,11 @@ namespace {
 
 constexpr std::uint32_t kVoiceEffectSwitch = 16;
 constexpr std::uint32_t kVoiceEffectItem = 24;
-constexpr std::uint32_t kFilePlayRecord = 47;
+constexpr std::uint32_t kFilePlayRecord = driver_file::kPropertyId;
 constexpr std::uint32_t kEchoCancellation = 100;
 constexpr std::uint32_t kMicArray = 103;
 
 constexpr std::uint32_t kQueryBit = 0x8000'0000U;
-constexpr std::size_t kFileRequestSize = 528;
-constexpr std::size_t kFilePathOffset = 8;
-constexpr std::size_t kFilePathBytes = 512;
-constexpr std::int32_t kFileQuery = 2;
 
 std::int32_t Int32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
     std::uint32_t bits = 0;
@@ -74,8 +70,9 @@ bool FakeHandsetDriver::setProperty(const std::string& path, std::uint32_t id, s
         return true;
     }
     if (id == kFilePlayRecord) {
-        if (data.size() != kFileRequestSize) return false;
-        fileQueryPending_ = Int32At(data, 0) == kFileQuery;
+        const auto request = driver_file::Decode(data);
+        if (!request) return false;
+        fileQueryPending_ = request->type == driver_file::RequestType::kQuery;
         return true;
     }
     auto& stored = blocks_[id];
@@ -99,9 +96,9 @@ bool FakeHandsetDriver::answerVoiceEffectQuery(std::span<std::uint8_t> data) {
 }
 
 bool FakeHandsetDriver::answerFileQuery(std::span<std::uint8_t> data) {
-    if (!fileQueryPending_ || data.size() != kFileRequestSize) return false;
+    if (!fileQueryPending_ || data.size() != driver_file::kBlockSize) return false;
     fileQueryPending_ = false;
-    PutInt32(data, kFilePathOffset, fileQueryAnswer_);
+    driver_file::SetQueryAnswer(data.first<driver_file::kBlockSize>(), fileQueryAnswer_);
     return true;
 }
 
@@ -124,18 +121,11 @@ std::vector<FakeHandsetDriver::Request> FakeHandsetDriver::sets() const {
     return result;
 }
 
-std::vector<FakeHandsetDriver::FileRequest> FakeHandsetDriver::fileRequests() const {
-    std::vector<FileRequest> result;
+std::vector<driver_file::Request> FakeHandsetDriver::fileRequests() const {
+    std::vector<driver_file::Request> result;
     for (const Request& sent : requests_) {
-        if (!sent.set || sent.id != kFilePlayRecord || sent.bytes.size() != kFileRequestSize) continue;
-        const std::vector<std::uint8_t>& bytes = sent.bytes;
-        FileRequest request{Int32At(bytes, 0), Int32At(bytes, 4), {}};
-        for (std::size_t at = kFilePathOffset; at + 1 < kFilePathOffset + kFilePathBytes; at += 2) {
-            const auto unit = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
-            if (unit == u'\0') break;
-            request.path.push_back(unit);
-        }
-        result.push_back(std::move(request));
+        if (!sent.set || sent.id != kFilePlayRecord) continue;
+        if (auto request = driver_file::Decode(sent.bytes)) result.push_back(std::move(*request));
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/driver_file_request.h"
 #include "platform/handset_driver.h"
 
 namespace kolm::platform::fake {
@@ -17,8 +18,9 @@ namespace kolm::platform::fake {
 // match, a set replaces it. Echo cancellation (100, 10 values), microphone array (103), and the
 // voice-effect switch (16, 2 values) start zeroed. Voice-effect items (24) are kept one value per
 // item; a set whose item has bit 31 set is a query, answered by the next get of 24 as (item, value),
-// or (item, -1) when voice effects are switched off. File play/record requests (47) are kept whole;
-// a query request (type 2) is answered in the path field by the next get of 47.
+// or (item, -1) when voice effects are switched off. File play/record requests (47) are read as the
+// real driver reads them (a malformed block is refused); a query is answered in the path field by
+// the next get of 47.
 class FakeHandsetDriver final : public HandsetDriverAccess {
 public:
     static constexpr char kInterfacePath[] = "fake:handset-driver";
@@ -28,12 +30,6 @@ public:
         std::uint32_t id = 0;
         std::vector<std::uint8_t> bytes;  // a get's bytes are what it answered (empty when refused)
         bool operator==(const Request&) const = default;
-    };
-    struct FileRequest {
-        std::int32_t type = 0;    // 0 stop, 1 start with a file, 2 query
-        std::int32_t stream = 0;  // stream selector
-        std::u16string path;      // up to the first NUL
-        bool operator==(const FileRequest&) const = default;
     };
 
     FakeHandsetDriver();
@@ -55,8 +51,8 @@ public:
     std::optional<std::int32_t> voiceEffectItem(std::int32_t item) const;
     const std::vector<Request>& requests() const { return requests_; }
     std::vector<Request> sets() const;
-    // Every file play/record request of the right size that was sent, decoded.
-    std::vector<FileRequest> fileRequests() const;
+    // Every file play/record request the driver took, decoded.
+    std::vector<driver_file::Request> fileRequests() const;
     void clearRequests() { requests_.clear(); }
 
 private:

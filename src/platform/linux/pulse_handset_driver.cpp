@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t kVoiceEffectSwitch = 16;
 constexpr std::uint32_t kVoiceEffectItem = 24;
-constexpr std::uint32_t kFilePlayRecord = 47;
+constexpr std::uint32_t kFilePlayRecord = driver_file::kPropertyId;
 constexpr std::uint32_t kEchoCancellation = 100;
 
 constexpr std::size_t kEchoSwitch = 2;
@@ -313,15 +313,17 @@ bool PulseHandsetDriver::setProperty(const std::string& path, std::uint32_t id, 
 }
 
 bool PulseHandsetDriver::fileRequest(std::span<const std::uint8_t> data) {
-    const auto request = ParseFileRequest(data);
+    using driver_file::RequestType;
+    using driver_file::Stream;
+    const auto request = driver_file::Decode(data);
     if (!request) return false;
-    auto& recorder = request->channel == CallChannel::kRecordCaller ? callerRecorder_ : callRecorder_;
+    auto& recorder = request->stream == Stream::kRecordCaller ? callerRecorder_ : callRecorder_;
     switch (request->type) {
-    case FileRequestType::kQuery:
-        fileQuery_ = request->channel;
+    case RequestType::kQuery:
+        fileQuery_ = request->stream;
         return true;
-    case FileRequestType::kStop:
-        if (request->channel == CallChannel::kPlay) {
+    case RequestType::kStop:
+        if (request->stream == Stream::kPlay) {
             player_.reset();
             return true;
         }
@@ -331,18 +333,18 @@ bool PulseHandsetDriver::fileRequest(std::span<const std::uint8_t> data) {
             recorder.reset();
             return written;
         }
-    case FileRequestType::kStart:
-        if (request->channel == CallChannel::kPlay) {
+    case RequestType::kStart:
+        if (request->stream == Stream::kPlay) {
             player_.reset();
             // Straight into the mix: the caller hears the greeting without the voice effect.
-            player_ = PulseFilePlayer::Start(connection_.context(), kMixSink, request->file);
+            player_ = PulseFilePlayer::Start(connection_.context(), kMixSink, request->path);
             return player_ != nullptr;
         }
         recorder.reset();
         {
             std::vector<std::string> sources{std::string(kCallSink) + ".monitor"};
-            if (request->channel == CallChannel::kRecordCall) sources.push_back(std::string(kMixSink) + ".monitor");
-            recorder = PulseCallRecorder::Start(connection_.context(), sources, request->file);
+            if (request->stream == Stream::kRecordCall) sources.push_back(std::string(kMixSink) + ".monitor");
+            recorder = PulseCallRecorder::Start(connection_.context(), sources, request->path);
         }
         return recorder != nullptr;
     }
@@ -350,16 +352,17 @@ bool PulseHandsetDriver::fileRequest(std::span<const std::uint8_t> data) {
 }
 
 bool PulseHandsetDriver::answerFileQuery(std::span<std::uint8_t> data) {
-    if (!fileQuery_ || data.size() != kFileRequestSize) return false;
-    const CallChannel channel = *fileQuery_;
+    using driver_file::Stream;
+    if (!fileQuery_ || data.size() != driver_file::kBlockSize) return false;
+    const Stream stream = *fileQuery_;
     fileQuery_.reset();
     bool running = false;
-    switch (channel) {
-    case CallChannel::kPlay: running = player_ && player_->playing(); break;
-    case CallChannel::kRecordCaller: running = callerRecorder_ && callerRecorder_->running(); break;
-    case CallChannel::kRecordCall: running = callRecorder_ && callRecorder_->running(); break;
+    switch (stream) {
+    case Stream::kPlay: running = player_ && player_->playing(); break;
+    case Stream::kRecordCaller: running = callerRecorder_ && callerRecorder_->running(); break;
+    case Stream::kRecordCall: running = callRecorder_ && callRecorder_->running(); break;
     }
-    PutFileQueryAnswer(data, running);
+    driver_file::SetQueryAnswer(data.first<driver_file::kBlockSize>(), running ? 1 : 0);
     return true;
 }
 

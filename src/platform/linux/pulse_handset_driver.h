@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "linux/handset_file_request.h"
 #include "linux/pulse_call_channels.h"
 #include "linux/pulse_connection.h"
+#include "platform/driver_file_request.h"
 #include "platform/handset_driver.h"
 
 namespace kolm::platform::linux_backend {
@@ -120,7 +120,7 @@ private:
     std::array<std::int32_t, 2> effectSwitch_{};
     std::map<std::int32_t, std::int32_t> effectItems_;
     std::optional<std::int32_t> effectQuery_;
-    std::optional<CallChannel> fileQuery_;
+    std::optional<driver_file::Stream> fileQuery_;
     std::unique_ptr<PulseFilePlayer> player_;
     std::unique_ptr<PulseCallRecorder> callerRecorder_;
     std::unique_ptr<PulseCallRecorder> callRecorder_;

@@ -13,8 +13,8 @@
 #include <numbers>
 #include <thread>
 
-#include "linux/handset_file_request.h"
 #include "linux/pulse_handset_driver.h"
+#include "platform/driver_file_request.h"
 #include "private_sound_server.h"
 #include "shared/wav_file.h"
 
@@ -23,6 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::PrivateSoundServer;
+using driver_file::RequestType;
+using driver_file::Stream;
 
 const std::vector<std::string> kModules{
     "module-null-sink sink_name=handset_speaker",
@@ -91,20 +93,9 @@ double StrongestFrequency(const std::vector<std::int16_t>& samples) {
     return strongest;
 }
 
-std::vector<std::uint8_t> FileBlock(FileRequestType type, CallChannel channel, const std::string& path = {}) {
-    std::vector<std::uint8_t> block(kFileRequestSize, 0);
-    const auto put = [&](std::size_t at, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) block[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    put(0, static_cast<std::uint32_t>(type));
-    put(4, static_cast<std::uint32_t>(channel));
-    if (type == FileRequestType::kStart) {
-        const std::string text = "\\DosDevices\\" + path;  // ASCII paths in these tests
-        for (std::size_t i = 0; i < text.size(); ++i) block[kFileRequestPathOffset + 2 * i] = static_cast<std::uint8_t>(text[i]);
-        put(kFileRequestRateOffset, kFileRequestRate);
-        put(kFileRequestChannelsOffset, kFileRequestChannels);
-    }
-    return block;
+std::vector<std::uint8_t> FileBlock(RequestType type, Stream stream, const std::string& path = {}) {
+    const auto block = driver_file::Encode({type, stream, path});
+    return block ? std::vector<std::uint8_t>(block->begin(), block->end()) : std::vector<std::uint8_t>{};
 }
 
 std::vector<std::uint8_t> Int32s(std::initializer_list<std::int32_t> values) {
@@ -168,11 +159,11 @@ protected:
     }
 
     // Whether the channel still runs, as the query tells it.
-    std::optional<bool> Query(CallChannel channel) {
-        if (!Set(47, FileBlock(FileRequestType::kQuery, channel))) return std::nullopt;
-        std::vector<std::uint8_t> answer(kFileRequestSize, 0);
+    std::optional<bool> Query(Stream channel) {
+        if (!Set(47, FileBlock(RequestType::kQuery, channel))) return std::nullopt;
+        driver_file::Block answer{};
         if (!driver->getProperty(PulseHandsetDriver::kInterfacePath, 47, answer)) return std::nullopt;
-        return Int32At(answer, kFileRequestPathOffset) != 0;
+        return driver_file::QueryAnswer(answer) != 0;
     }
 
     // The middleware's sequence for a voice effect.
@@ -209,7 +200,7 @@ TEST_F(HandsetDriverPulseTest, AttachBuildsTheCallDevicesAndDetachTakesThemAllDo
     driver->detachHandset();
     EXPECT_FALSE(driver->findInterface());
     EXPECT_EQ(modules(), before);
-    EXPECT_FALSE(Set(47, FileBlock(FileRequestType::kQuery, CallChannel::kPlay)));
+    EXPECT_FALSE(Set(47, FileBlock(RequestType::kQuery, Stream::kPlay)));
 
     // Destroying the driver takes them down as well.
     ASSERT_TRUE(driver->attachHandset(kHandset));
@@ -257,17 +248,17 @@ TEST_F(HandsetDriverPulseTest, APlayedFileReachesTheCallerAndTheCallerReachesThe
 
     std::optional<bool> whilePlaying;
     const auto heard = Listen("kolm_call_capture", 2.5, [&] {
-        ASSERT_TRUE(Set(47, FileBlock(FileRequestType::kStart, CallChannel::kPlay, greeting.string())));
+        ASSERT_TRUE(Set(47, FileBlock(RequestType::kStart, Stream::kPlay, greeting.string())));
         std::this_thread::sleep_for(200ms);
-        whilePlaying = Query(CallChannel::kPlay);
+        whilePlaying = Query(Stream::kPlay);
     });
     EXPECT_EQ(whilePlaying, true);
     EXPECT_NEAR(StrongestFrequency(heard), 1000, 10);
     // The channel tells its end once the sink played the last of it; the answering machine asks
     // once a second.
-    for (int i = 0; i < 30 && Query(CallChannel::kPlay) == true; ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(Query(CallChannel::kPlay), false);
-    EXPECT_TRUE(Set(47, FileBlock(FileRequestType::kStop, CallChannel::kPlay)));
+    for (int i = 0; i < 30 && Query(Stream::kPlay) == true; ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Query(Stream::kPlay), false);
+    EXPECT_TRUE(Set(47, FileBlock(RequestType::kStop, Stream::kPlay)));
 
     // What Skype plays for the caller's voice comes out of the handset's speaker.
     const std::filesystem::path voice = folder / "voice.wav";
@@ -283,10 +274,10 @@ TEST_F(HandsetDriverPulseTest, APlayedFileReachesTheCallerAndTheCallerReachesThe
 TEST_F(HandsetDriverPulseTest, RecordingsHoldWhatTheCallerSaysAndBothSidesOfTheCall) {
     ASSERT_TRUE(driver->attachHandset(kHandset));
     struct Case {
-        CallChannel channel;
+        Stream channel;
         std::vector<double> expected;  // the tones the file holds
     };
-    const std::vector<Case> cases{{CallChannel::kRecordCaller, {600}}, {CallChannel::kRecordCall, {600, 1200}}};
+    const std::vector<Case> cases{{Stream::kRecordCaller, {600}}, {Stream::kRecordCall, {600, 1200}}};
     const std::filesystem::path caller = folder / "caller.wav";
     const std::filesystem::path user = folder / "user.wav";
     // A 48 kHz file: the server converts it.
@@ -294,12 +285,12 @@ TEST_F(HandsetDriverPulseTest, RecordingsHoldWhatTheCallerSaysAndBothSidesOfTheC
     WriteWav(user, Tone(1200, 1.0));
     for (const Case& test : cases) {
         const std::filesystem::path message = folder / "message.wav";
-        ASSERT_TRUE(Set(47, FileBlock(FileRequestType::kStart, test.channel, message.string())));
+        ASSERT_TRUE(Set(47, FileBlock(RequestType::kStart, test.channel, message.string())));
         EXPECT_EQ(Query(test.channel), true);
         std::thread other([&] { Play("microphone_feed", user); });
         Play("kolm_call_playback", caller);
         other.join();
-        ASSERT_TRUE(Set(47, FileBlock(FileRequestType::kStop, test.channel)));
+        ASSERT_TRUE(Set(47, FileBlock(RequestType::kStop, test.channel)));
         EXPECT_EQ(Query(test.channel), false);
 
         shared::WavFile wav;

@@ -41,7 +41,7 @@ TEST_F(RingingCall, RingTimerAnswersAfterTwiceRing2VmAndPlaysTheGreeting) {
     EXPECT_TRUE(w.journal.has("cmd SET CALL 7 STATUS INPROGRESS"));
     EXPECT_FALSE(w.loop.timerActive(skype_timer::kAnsweringMachineRing));
     ASSERT_EQ(w.driverRequests().size(), 1u);
-    EXPECT_EQ(w.driverRequests()[0], "1 0 \\DosDevices\\" + (w.install() / "Greeting.wav").string());
+    EXPECT_EQ(w.driverRequests()[0], "1 0 " + (w.install() / "Greeting.wav").string());
     EXPECT_EQ(w.machine.engine().state(), State::kGreeting);
     EXPECT_TRUE(std::filesystem::is_directory(w.install() / "VM" / "ann"));
 }
@@ -65,7 +65,7 @@ TEST_F(RingingCall, GreetingEndThenRecordingThenOneHangUpAfterTheLongestLength) 
     const auto requests = w.driverRequests();
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[requests.size() - 2], "0 0");
-    EXPECT_TRUE(requests.back().starts_with("1 1 \\DosDevices\\" + messageFile())) << requests.back();
+    EXPECT_TRUE(requests.back().starts_with("1 1 " + messageFile())) << requests.back();
     EXPECT_TRUE(requests.back().ends_with("_N.wav"));
 
     w.time.advance(Milliseconds(30000));
@@ -123,7 +123,7 @@ TEST(CallRecording, RecordsOnlyACallInProgressAndTellsTheManagerWhenSaved) {
     EXPECT_FALSE(w.machine.recorderIdle());
     const auto requests = w.driverRequests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].starts_with("1 2 \\DosDevices\\" + (w.install() / "CR" / "ann" / "carol_").string()));
+    EXPECT_TRUE(requests[0].starts_with("1 2 " + (w.install() / "CR" / "ann" / "carol_").string()));
     EXPECT_TRUE(requests[0].ends_with("_W.wav"));
 
     w.machine.stopAnsweringAndRecording();

@@ -136,10 +136,9 @@ public:
     std::vector<std::string> driverRequests() const {
         std::vector<std::string> lines;
         for (const auto& request : access.fileRequests()) {
-            std::string path;
-            for (const char16_t unit : request.path) path.push_back(static_cast<char>(unit));
-            lines.push_back(std::to_string(request.type) + " " + std::to_string(request.stream) +
-                            (path.empty() ? "" : " " + path));
+            lines.push_back(std::to_string(static_cast<int>(request.type)) + " " +
+                            std::to_string(static_cast<int>(request.stream)) +
+                            (request.path.empty() ? "" : " " + request.path));
         }
         return lines;
     }

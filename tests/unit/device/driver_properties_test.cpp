@@ -122,29 +122,26 @@ TEST_F(HandsetDriverTest, AFailedReadWritesNothing) {
     EXPECT_THAT(fake_.sets(), ElementsAre(Set(24, {kTypeQuery, 0})));
 }
 
-TEST(FakeHandsetDriverTest, FileRequestsAreRecordedAndAQueryIsAnsweredInThePathField) {
+TEST(FakeHandsetDriverTest, FileRequestsAreReadAsTheDriverReadsThemAndAQueryIsAnsweredInThePathField) {
+    namespace file = platform::driver_file;
     FakeHandsetDriver fake;
     HandsetDriver driver(fake);
     ASSERT_TRUE(driver.FindDriverInterface());
-    std::vector<std::uint8_t> start(528, 0);
-    start[0] = 1;
-    start[4] = 2;
-    const std::u16string path = u"\\DosDevices\\/tmp/a.wav";
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        start[8 + 2 * i] = static_cast<std::uint8_t>(path[i] & 0xFF);
-        start[9 + 2 * i] = static_cast<std::uint8_t>(path[i] >> 8);
-    }
-    std::vector<std::uint8_t> query(528, 0);
-    query[0] = 2;
+    const file::Request start{file::RequestType::kStart, file::Stream::kRecordCall, "/tmp/a.wav"};
+    const file::Request query{file::RequestType::kQuery, file::Stream::kPlay, {}};
+    file::Block answer = *file::Encode(query);
+    // A start the real driver would refuse: its format is not 8000 Hz mono.
+    file::Block stereo = *file::Encode(start);
+    stereo[file::kChannelsOffset] = 2;
     fake.setFileQueryAnswer(5);
 
-    EXPECT_TRUE(driver.DriverPropertySet(driver_property::kFilePlayRecord, start));
-    EXPECT_TRUE(driver.DriverPropertySet(driver_property::kFilePlayRecord, query));
-    EXPECT_TRUE(driver.DriverPropertyGet(driver_property::kFilePlayRecord, query));
+    EXPECT_TRUE(driver.DriverPropertySet(driver_property::kFilePlayRecord, *file::Encode(start)));
+    EXPECT_FALSE(driver.DriverPropertySet(driver_property::kFilePlayRecord, stereo));
+    EXPECT_TRUE(driver.DriverPropertySet(driver_property::kFilePlayRecord, answer));
+    EXPECT_TRUE(driver.DriverPropertyGet(driver_property::kFilePlayRecord, answer));
 
-    EXPECT_EQ(query[8], 5);
-    EXPECT_THAT(fake.fileRequests(), ElementsAre(FakeHandsetDriver::FileRequest{1, 2, path},
-                                                 FakeHandsetDriver::FileRequest{2, 0, u""}));
+    EXPECT_EQ(file::QueryAnswer(answer), 5);
+    EXPECT_THAT(fake.fileRequests(), ElementsAre(start, query));
 }
 
 }  // namespace

@@ -650,10 +650,9 @@ TEST_F(MiddlewareAppTest, ACallNobodyAnswersIsTakenByTheAnsweringMachineThroughT
     // No greeting is installed here: the caller is recorded at once into the user's folder.
     const auto requests = program.driver.fileRequests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].type, 1);
-    EXPECT_EQ(requests[0].stream, 1);
-    const std::string folder = "\\DosDevices\\" + (folder_ / "VM" / "ann" / "bob_").string();
-    EXPECT_EQ(std::string(requests[0].path.begin(), requests[0].path.end()).substr(0, folder.size()), folder);
+    EXPECT_EQ(requests[0].type, platform::driver_file::RequestType::kStart);
+    EXPECT_EQ(requests[0].stream, platform::driver_file::Stream::kRecordCaller);
+    EXPECT_TRUE(requests[0].path.starts_with((folder_ / "VM" / "ann" / "bob_").string())) << requests[0].path;
 
     // Skype reports the answer; the message reaches its longest length and the call is hung up,
     // whose end stops the driver's recording.
@@ -663,8 +662,8 @@ TEST_F(MiddlewareAppTest, ACallNobodyAnswersIsTakenByTheAnsweringMachineThroughT
     time_.runPending();
     const auto after = program.driver.fileRequests();
     ASSERT_GE(after.size(), 3u);
-    EXPECT_EQ(after[after.size() - 2].type, 0);
-    EXPECT_EQ(after[after.size() - 2].stream, 1);
+    EXPECT_EQ(after[after.size() - 2].type, platform::driver_file::RequestType::kStop);
+    EXPECT_EQ(after[after.size() - 2].stream, platform::driver_file::Stream::kRecordCaller);
     EXPECT_EQ(app->switchboard()->answeringMachine().engine().state(), AnsweringEngine::State::kIdle);
 }
 

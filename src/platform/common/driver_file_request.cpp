@@ -1,15 +1,17 @@
-#include "device/driver_file_request.h"
+#include "platform/driver_file_request.h"
 
-namespace kolm::middleware::driver_file {
+#include <algorithm>
+
+namespace kolm::platform::driver_file {
 namespace {
 
-std::int32_t Int32At(const Block& block, std::size_t at) {
+std::int32_t Int32At(std::span<const std::uint8_t> block, std::size_t at) {
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(block[at + i]) << (8 * i);
     return static_cast<std::int32_t>(bits);
 }
 
-void PutInt32(Block& block, std::size_t at, std::int32_t value) {
+void PutInt32(std::span<std::uint8_t> block, std::size_t at, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     for (std::size_t i = 0; i < 4; ++i) block[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
@@ -53,6 +55,7 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+// UTF-16 to UTF-8; nothing for an unpaired surrogate.
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -82,8 +85,21 @@ std::optional<std::string> Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-bool KnownType(std::int32_t value) { return value >= 0 && value <= 2; }
-bool KnownStream(std::int32_t value) { return value >= 0 && value <= 2; }
+// An absolute file path without "." or ".." parts: the driver writes and reads exactly the file
+// named, never one reached by climbing out of a folder.
+bool PlainAbsoluteFile(std::string_view path) {
+    if (!path.starts_with('/') || path.ends_with('/')) return false;
+    std::size_t at = 1;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, end - at);
+        if (part == "." || part == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool Known(std::int32_t value) { return value >= 0 && value <= 2; }
 
 }  // namespace
 
@@ -92,10 +108,7 @@ std::optional<Block> Encode(const Request& request) {
     PutInt32(block, 0, static_cast<std::int32_t>(request.type));
     PutInt32(block, 4, static_cast<std::int32_t>(request.stream));
     if (request.type != RequestType::kStart) return block;
-    if (request.path.empty() || request.path.front() != '/' ||
-        request.path.find('\0') != std::string::npos) {
-        return std::nullopt;
-    }
+    if (!PlainAbsoluteFile(request.path) || request.path.find('\0') != std::string::npos) return std::nullopt;
     const auto path = Utf8ToUtf16(request.path);
     if (!path) return std::nullopt;
     std::u16string full(kPathPrefix);
@@ -111,31 +124,37 @@ std::optional<Block> Encode(const Request& request) {
     return block;
 }
 
-std::optional<Request> Decode(const Block& block) {
+std::optional<Request> Decode(std::span<const std::uint8_t> block) {
+    if (block.size() != kBlockSize) return std::nullopt;
     const std::int32_t type = Int32At(block, 0);
     const std::int32_t stream = Int32At(block, 4);
-    if (!KnownType(type) || !KnownStream(stream)) return std::nullopt;
+    if (!Known(type) || !Known(stream)) return std::nullopt;
     Request request{static_cast<RequestType>(type), static_cast<Stream>(stream), {}};
     if (request.type != RequestType::kStart) return request;
-    std::u16string units;
+    if (Int32At(block, kRateOffset) != kSampleRate || Int32At(block, kChannelsOffset) != kChannels) {
+        return std::nullopt;
+    }
+    std::u16string field;
     bool terminated = false;
-    for (std::size_t at = kPathOffset; at + 1 < kPathOffset + kPathBytes; at += 2) {
+    for (std::size_t at = kPathOffset; at < kPathOffset + kPathBytes; at += 2) {
         const auto unit = static_cast<char16_t>(block[at] | block[at + 1] << 8);
         if (unit == u'\0') {
             terminated = true;
             break;
         }
-        units.push_back(unit);
+        field.push_back(unit);
     }
-    if (!terminated || !units.starts_with(kPathPrefix)) return std::nullopt;
-    auto path = Utf16ToUtf8(std::u16string_view(units).substr(kPathPrefix.size()));
-    if (!path || path->empty() || path->front() != '/') return std::nullopt;
+    if (!terminated || !field.starts_with(kPathPrefix)) return std::nullopt;
+    auto path = Utf16ToUtf8(std::u16string_view(field).substr(kPathPrefix.size()));
+    if (!path || !PlainAbsoluteFile(*path)) return std::nullopt;
     request.path = std::move(*path);
     return request;
 }
 
-std::int32_t QueryAnswer(const Block& block) { return Int32At(block, kPathOffset); }
+std::int32_t QueryAnswer(std::span<const std::uint8_t, kBlockSize> block) { return Int32At(block, kPathOffset); }
 
-void SetQueryAnswer(Block& block, std::int32_t answer) { PutInt32(block, kPathOffset, answer); }
+void SetQueryAnswer(std::span<std::uint8_t, kBlockSize> block, std::int32_t answer) {
+    PutInt32(block, kPathOffset, answer);
+}
 
-}  // namespace kolm::middleware::driver_file
+}  // namespace kolm::platform::driver_file
