@@ -17,6 +17,7 @@
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
 #include "linux/udev_device_monitor.h"
+#include "pages/page_set.h"
 #include "program/app_window_host.h"
 
 int main(int argc, char** argv) {
@@ -45,7 +46,12 @@ int main(int argc, char** argv) {
     store.setWriteFailedHandler([&app](const std::filesystem::path& file) { app.ReportUnwritableFile(file); });
     manager::AppWindowHost host(app, system);
     manager::ProfileWindowData data(store, app.installFolder());
-    manager::CManagerDlg dialog({loop, bus, window, host, data, {}, app.trace()});
+    manager::MainWindowNotifier notifier;
+    manager::PageSet pages(host, store, notifier,
+                           {app.gateway(), manager::IsTraditionalChineseLocale(
+                                               QString::fromStdString(backends.context().locale))});
+    manager::CManagerDlg dialog({loop, bus, window, host, data, pages.factory(), app.trace()});
+    notifier.setWindow(&dialog);
     host.setWindow(&dialog);
     app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 
