@@ -9,6 +9,7 @@
 #include "pages/page_services.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace kolm::manager {
@@ -16,6 +17,7 @@ namespace kolm::manager {
 class CCallControlBar;
 class CFilteredEdit;
 class CSkinButton;
+class CTextLabel;
 
 // The combo's text for a country: with a traditional-Chinese system locale the name and the
 // description, elsewhere the name alone.
@@ -59,13 +61,13 @@ protected:
 private:
     PageServices& services_;
     std::vector<Country> countries_;
-    class CTextLabel* caption_;
+    CTextLabel* caption_;
     QComboBox* countryList_;
     QLineEdit* countryCode_;
     CFilteredEdit* number_;
     CCallControlBar* bar_;
     std::map<int, CSkinButton*> buttons_;
-    std::map<QString, class QLabel*> labels_;
+    std::map<QString, QLabel*> labels_;
 };
 
 // The keypad's keys: id, skin file name and the character typed.

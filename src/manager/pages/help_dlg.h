@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QSize>
 
+class QPushButton;
 class QTextBrowser;
 
 namespace kolm::manager {
@@ -28,7 +29,7 @@ protected:
 
 private:
     QTextBrowser* browser_;
-    class QPushButton* ok_;
+    QPushButton* ok_;
 };
 
 }  // namespace kolm::manager

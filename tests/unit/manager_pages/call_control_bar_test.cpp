@@ -11,6 +11,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace kolm::manager {
 namespace {
 
+using shared::ChangeCode;
 using testing::PageTest;
 
 class CallControlBarTest : public PageTest {

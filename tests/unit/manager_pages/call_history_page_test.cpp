@@ -9,6 +9,7 @@
 namespace kolm::manager {
 namespace {
 
+using shared::ChangeCode;
 using testing::PageTest;
 
 // Four calls: a missed call from a number, a dialled call to a friend written in other case, a

@@ -11,6 +11,7 @@
 namespace kolm::manager {
 namespace {
 
+using shared::ChangeCode;
 using testing::PageTest;
 
 class DialPageTest : public PageTest {

@@ -52,9 +52,10 @@ public:
     std::optional<QString> askText(QWidget*, const TextRequest& request) override {
         textRequests.push_back(request);
         if (textAnswers.empty()) return std::nullopt;
-        auto answer = textAnswers.front();
+        const QString answer = textAnswers.front();
         textAnswers.pop_front();
-        return answer;
+        if (answer.isNull()) return std::nullopt;
+        return std::make_optional(answer);
     }
     std::optional<int> chooseHeldCall(QWidget*, const std::vector<HeldCallRow>& calls) override {
         heldLists.push_back(calls);
@@ -67,7 +68,8 @@ public:
 
     bool confirmAnswer = false;
     std::vector<std::pair<QString, QString>> confirms;
-    std::deque<std::optional<QString>> textAnswers;
+    // A null text cancels the box; an empty one is typed.
+    std::deque<QString> textAnswers;
     std::vector<TextRequest> textRequests;
     std::optional<int> heldAnswer;
     std::vector<std::vector<HeldCallRow>> heldLists;

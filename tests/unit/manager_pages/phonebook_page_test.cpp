@@ -4,11 +4,13 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "frame/skin/skin_button.h"
 #include "page_test_support.h"
 
 namespace kolm::manager {
 namespace {
 
+using shared::ChangeCode;
 using testing::PageTest;
 
 constexpr std::string_view kFriends =
@@ -146,7 +148,7 @@ TEST_F(PhonebookPageTest, MenuCommandsActOnTheSelectedContact) {
 TEST_F(PhonebookPageTest, RenameDialogKeepsTheOldNameWhenEmptied) {
     make();
     page_->selectRow(rowOf("carol"));
-    dialogs_.textAnswers = {QString(), std::nullopt, QString("Caz")};
+    dialogs_.textAnswers = {QStringLiteral(""), QString(), QStringLiteral("Caz")};
     page_->runCommand(CPhonebookPage::kRename);
     ASSERT_EQ(dialogs_.textRequests.size(), 1u);
     EXPECT_EQ(dialogs_.textRequests[0].label, "Please rename nickname (carol) :");
