@@ -53,6 +53,7 @@ CCallControlBar::CCallControlBar(PageServices& services, Selection selection, QW
     connect(buttons_[kHoldId], &QAbstractButton::clicked, this, [this] { notify(ChangeCode::kToggleHold); });
     connect(buttons_[kResumeId], &QAbstractButton::clicked, this, [this] { resumeHeldCall(); });
     refreshEnabled();
+    refreshMute();
 }
 
 CSkinButton* CCallControlBar::button(int id) const {

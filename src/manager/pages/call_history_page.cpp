@@ -155,6 +155,9 @@ CCallHistoryPage::CCallHistoryPage(PageServices& services, QWidget* parent)
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->verticalHeader()->setDefaultSectionSize(20);
     list_->horizontalHeader()->setHighlightSections(false);
+    // The columns share the list's width; long texts are cut with an ellipsis instead.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->horizontalHeader()->setStretchLastSection(true);
 }
 
 CSkinButton* CCallHistoryPage::button(int id) const {
@@ -176,7 +179,7 @@ void CCallHistoryPage::resizeEvent(QResizeEvent* event) {
     list_->setGeometry(kGap, listTop, width() - 2 * kGap, barTop - listTop);
     bar_->setGeometry(0, barTop, width(), CCallControlBar::kHeight);
     // Tenths of the list for the names; the numbers column is kept wide enough for three digits.
-    const int w = list_->viewport()->width();
+    const int w = ColumnSpace(*list_);
     const int u = w / 10;
     const int image = std::max(u / 2, 22);
     const int number = std::max(u / 2, list_->fontMetrics().horizontalAdvance(QStringLiteral("0000")));

@@ -1,9 +1,15 @@
 #include "page_skin.h"
 
+#include <QStyle>
+
 namespace kolm::manager {
 
 QString SkinFile(const SkinFolders& folders, const QString& subFolder, const QString& file) {
     return ResolveSkinFile(folders, folders.skinFolder + subFolder + file);
+}
+
+int ColumnSpace(const QAbstractScrollArea& list) {
+    return std::max(0, list.width() - 2 * list.frameWidth() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images,

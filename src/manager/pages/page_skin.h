@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QString>
 
 #include "frame/skin/skin_button.h"
@@ -17,6 +18,10 @@ struct ButtonImages {
 
 // The path of a skin file, from the chosen skin or else the default one.
 QString SkinFile(const SkinFolders& folders, const QString& subFolder, const QString& file);
+
+// The width a list's columns share: inside its frame, with room kept for the vertical scroll bar
+// (the viewport's own width is not known until the list has been laid out).
+int ColumnSpace(const QAbstractScrollArea& list);
 
 // A push button of the skin with its images and tooltip, `size` pixels square unless 0.
 CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images,

@@ -102,10 +102,15 @@ CPhonebookPage::CPhonebookPage(PageServices& services, QWidget* parent)
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->verticalHeader()->setDefaultSectionSize(20);
     list_->horizontalHeader()->setHighlightSections(false);
+    // The columns share the list's width; long texts are cut with an ellipsis instead.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showContextMenu(at); });
     // Fixed row heights and column widths keep a list of thousands of friends quick.
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The phonebook is the page the window opens on: it is filled before it is first seen.
+    reload();
 }
 
 QString CPhonebookPage::ui(const char* key) const { return services_.host.uiString(QString::fromLatin1(key)); }
@@ -139,25 +144,22 @@ void CPhonebookPage::resizeEvent(QResizeEvent* event) {
     list_->setGeometry(kMargin, listTop, width() - 2 * kMargin, barTop - listTop);
     bar_->setGeometry(0, barTop, width(), CCallControlBar::kHeight);
     // Status icon W/20, then the text columns share the rest.
-    const int listWidth = list_->viewport()->width();
+    const int listWidth = ColumnSpace(*list_);
     const int icon = std::max(20, listWidth / 20);
     list_->setColumnWidth(0, icon);
     const int rest = listWidth - icon;
-    if (services_.gateway) {
-        const int speed = rest / 7;
-        const int phone = rest * 2 / 9;
-        const int name = (rest - speed - phone) / 2;
-        list_->setColumnWidth(1, name);
-        list_->setColumnWidth(2, rest - speed - phone - name);
-        list_->setColumnWidth(3, phone);
-        list_->setColumnWidth(4, speed);
-    } else {
-        const int speed = rest / 6;
-        const int name = (rest - speed) / 2;
-        list_->setColumnWidth(1, name);
-        list_->setColumnWidth(2, rest - speed - name);
-        list_->setColumnWidth(3, speed);
-    }
+    // The number columns are as wide as their headers need, the names share what is left.
+    const auto fitted = [this](PhonebookModel::Column column, int share) {
+        const QString header = model_->headerData(model_->columnOf(column), Qt::Horizontal, Qt::DisplayRole).toString();
+        return std::max(share, list_->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 16);
+    };
+    const int speed = fitted(PhonebookModel::Column::SpeedDial, rest / 8);
+    const int phone = services_.gateway ? fitted(PhonebookModel::Column::Phone, rest / 5) : 0;
+    const int name = (rest - speed - phone) / 2;
+    list_->setColumnWidth(model_->columnOf(PhonebookModel::Column::Nickname), name);
+    list_->setColumnWidth(model_->columnOf(PhonebookModel::Column::Account), rest - speed - phone - name);
+    if (services_.gateway) list_->setColumnWidth(model_->columnOf(PhonebookModel::Column::Phone), phone);
+    list_->setColumnWidth(model_->columnOf(PhonebookModel::Column::SpeedDial), speed);
 }
 
 void CPhonebookPage::showPage() {
@@ -195,7 +197,7 @@ void CPhonebookPage::selectRow(int row) {
     const QModelIndex cell = model_->index(row, 1);
     list_->setCurrentIndex(cell);
     list_->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    list_->scrollTo(cell);
+    list_->scrollTo(cell, QAbstractItemView::PositionAtCenter);
 }
 
 QString CPhonebookPage::selection() const { return model_->selectionValue(selectedRow()); }

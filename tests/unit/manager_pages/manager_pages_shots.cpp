@@ -2,10 +2,13 @@
 // and a settings file of 2,000 friends and 500 calls:
 //   manager_pages_shots <assets image folder> <language file> <work folder> <output prefix>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cctype>
 #include <string>
 
 #include "fake/fake_event_loop.h"
@@ -14,6 +17,7 @@
 #include "frame/window/manager_dlg.h"
 #include "frame/window/page_table.h"
 #include "pages/call_history_page.h"
+#include "pages/dial_page.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
 
@@ -67,9 +71,11 @@ void WriteSettings(const std::filesystem::path& folder, const std::filesystem::p
     std::string blocked = "[ISBLOCKED]\n";
     std::string speed = "[SPEEDDIAL]\n";
     std::string phones = "[CELLPHONE]\n";
+    const auto handleOf = [](int i) {
+        return (i % 12 < 8 ? std::string(kFirst[i % 12]).substr(0, 3) : std::string("tw")) + ".user" + std::to_string(i);
+    };
     for (int i = 0; i < 2000; ++i) {
-        const std::string handle = (i % 12 < 8 ? std::string(kFirst[i % 12]).substr(0, 3) : std::string("tw")) + ".user" +
-                                   std::to_string(i);
+        const std::string handle = handleOf(i);
         friends += "echo123_KEY" + std::to_string(i) + "=" + handle + "\n";
         std::string name = std::string(kFirst[i % 12]) + " " + std::to_string(i);
         if (i % 97 == 5) name += " of the Very Long Family Name Company Limited";
@@ -83,9 +89,12 @@ void WriteSettings(const std::filesystem::path& folder, const std::filesystem::p
     static const char* const kTypes[] = {"RECEIVED", "DIALLED", "MISSED"};
     for (int i = 0; i < 500; ++i) {
         const std::string n = std::to_string(i);
-        const std::string handle = i % 7 == 3 ? "+4930" + std::to_string(555000 + i)
-                                              : (i % 12 < 8 ? std::string(kFirst[i % 12]).substr(0, 3) : std::string("tw")) +
-                                                    ".user" + std::to_string(i * 4 % 2000);
+        // Friends' handles in other letter case, numbers and strangers.
+        std::string handle = i % 7 == 3 ? "+4930" + std::to_string(555000 + i) : handleOf(i * 5 % 2000);
+        if (i % 11 == 2) handle = "stranger." + std::to_string(i);
+        if (i % 4 == 1) {
+            for (char& c : handle) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
         history += "echo123_CALLHANDLE" + n + "=" + handle + "\n";
         history += "echo123_CALLTIMESTAMP" + n + "=" + std::to_string(1796000000 - i * 7919) + "\n";
         history += "echo123_CALLTYPE" + n + "=" + kTypes[i % 3] + "\n";
@@ -124,11 +133,20 @@ int main(int argc, char** argv) {
     for (const PageKind kind : {PageKind::Phonebook, PageKind::CallHistory, PageKind::Dial}) {
         dialog.switchToPage(kind);
         if (kind == PageKind::Phonebook) {
-            static_cast<CPhonebookPage*>(dialog.page(kind))->selectRow(3);
+            // A search lands on a contact with a name too long for its column.
+            auto* page = static_cast<CPhonebookPage*>(dialog.page(kind));
+            page->searchText()->setText("Very Long");
+            page->search();
         }
         if (kind == PageKind::CallHistory) {
             auto* page = static_cast<CCallHistoryPage*>(dialog.page(kind));
             page->list()->selectRow(1);
+        }
+        if (kind == PageKind::Dial) {
+            auto* page = static_cast<CDialPage*>(dialog.page(kind));
+            page->countries()->setCurrentIndex(page->countries()->findText("Taiwan", Qt::MatchContains));
+            page->applyCountryCode();
+            for (const char key : {'2', '2', '3', '4', '5', '6', '7', '8'}) page->pressKey(QLatin1Char(key));
         }
         QApplication::processEvents();
         const QString file = QString::fromLocal8Bit(argv[4]) + QString::number(PageEntryOf(kind).buttonId) + ".png";
