@@ -1,5 +1,6 @@
 #include "call_history_page.h"
 
+#include <QBitmap>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
@@ -31,9 +32,12 @@ constexpr std::array<FilterButton, 4> kFilterButtons = {{
     {3031, "all", "IDS_EALL", CallFilter::All},
 }};
 
-// The row images: an arrow in the kind's colour; a call with a telephone number carries a small
-// handset mark beside it.
-QIcon KindIcon(int kind) {
+// The row images of the installation, kinds 0..5, black standing for the transparent parts.
+constexpr std::array<int, 6> kKindBitmaps = {144, 143, 142, 169, 170, 171};
+
+// Drawn when the installation lacks a row image: an arrow in the kind's colour; a call with a
+// telephone number carries a small mark beside it.
+QIcon DrawnKindIcon(int kind) {
     const int base = kind % 3;
     static const std::array<QColor, 3> kColours = {QColor(0x2E, 0x8B, 0x3A), QColor(0x1F, 0x5F, 0xB8),
                                                    QColor(0xC0, 0x30, 0x30)};
@@ -76,10 +80,22 @@ bool FilterShows(CallFilter filter, int kind) {
     return kind >= 0 && kind % 3 == static_cast<int>(filter);
 }
 
+namespace {
+
+QIcon KindIcon(const std::filesystem::path& installFolder, int kind) {
+    const QImage bitmap = ResourceBitmap(installFolder, kKindBitmaps[static_cast<std::size_t>(kind)]);
+    if (bitmap.isNull()) return DrawnKindIcon(kind);
+    QPixmap pixmap = QPixmap::fromImage(bitmap);
+    pixmap.setMask(pixmap.createMaskFromColor(Qt::black));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
 CallHistoryModel::CallHistoryModel(const MainWindowHost& host, QObject* parent)
     : QAbstractTableModel(parent), host_(host) {
     for (int kind = 0; kind < static_cast<int>(kindIcons_.size()); ++kind) {
-        kindIcons_[static_cast<std::size_t>(kind)] = KindIcon(kind);
+        kindIcons_[static_cast<std::size_t>(kind)] = KindIcon(host.installFolder(), kind);
     }
 }
 

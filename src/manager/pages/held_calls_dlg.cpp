@@ -26,6 +26,8 @@ CHeldCallsDlg::CHeldCallsDlg(const MainWindowHost& host, const std::vector<HeldC
     list_->setColumnWidth(0, 20);
     list_->setColumnWidth(1, 123);
     list_->setColumnWidth(2, 120);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setIndentation(0);
     list_->header()->setDefaultAlignment(Qt::AlignCenter);
     int number = 1;
     for (const HeldCallRow& call : calls) {

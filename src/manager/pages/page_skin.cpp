@@ -1,6 +1,7 @@
 #include "page_skin.h"
 
 #include <QStyle>
+#include <string>
 
 namespace kolm::manager {
 
@@ -10,6 +11,11 @@ QString SkinFile(const SkinFolders& folders, const QString& subFolder, const QSt
 
 int ColumnSpace(const QAbstractScrollArea& list) {
     return std::max(0, list.width() - 2 * list.frameWidth() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+QImage ResourceBitmap(const std::filesystem::path& installFolder, int id) {
+    const std::filesystem::path file = installFolder / "Res" / ("bitmap" + std::to_string(id) + ".bmp");
+    return LoadSkinImage(QString::fromStdString(file.string()));
 }
 
 CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QString>
+#include <filesystem>
 
 #include "frame/skin/skin_button.h"
 #include "frame/skin/skin_files.h"
@@ -22,6 +24,9 @@ QString SkinFile(const SkinFolders& folders, const QString& subFolder, const QSt
 // The width a list's columns share: inside its frame, with room kept for the vertical scroll bar
 // (the viewport's own width is not known until the list has been laid out).
 int ColumnSpace(const QAbstractScrollArea& list);
+
+// A bitmap resource of the installation ("Res/bitmap<id>.bmp"); null when it is missing.
+QImage ResourceBitmap(const std::filesystem::path& installFolder, int id);
 
 // A push button of the skin with its images and tooltip, `size` pixels square unless 0.
 CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images,

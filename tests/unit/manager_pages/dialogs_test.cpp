@@ -6,6 +6,7 @@
 #include "page_test_support.h"
 #include "pages/held_calls_dlg.h"
 #include "pages/help_dlg.h"
+#include "pages/info_page.h"
 #include "pages/text_input_dlg.h"
 
 namespace kolm::manager {
@@ -86,6 +87,35 @@ TEST_F(DialogsTest, HeldCallsResumeTheRowWithTheMark) {
     chosen.resume();
     EXPECT_EQ(chosen.chosenRow(), 1);
     EXPECT_EQ(chosen.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace kolm::manager
+
+namespace kolm::manager {
+namespace {
+
+class InfoPageTest : public testing::PageTest {};
+
+TEST_F(InfoPageTest, VersionsFollowTheProductAndTheFirmwareWord) {
+    host_.texts = {{"IDS_PROG_VERSION", "Program version:"}, {"IDS_FIRMWARE_VERSION", "Firmware version:"}};
+    const struct {
+        const char* settings;
+        bool pavrin;
+        const char* program;
+        const char* firmware;
+    } cases[] = {
+        {"[VERSION]\nZembra=2.1\n[MCUINFO]\nVERSION=4660\n", false, "Program version: 2.1", "Firmware version: 01 - 04 - 34"},
+        {"[VERSION]\nZembra=2.1\n[MCUINFO]\nVERSION=\n", true, "Program version: 1.0.0.17", "Firmware version: 00 - 00 - 00"},
+        {"[MCUINFO]\nVERSION=abc\n", false, "Program version: ", "Firmware version: 00 - 00 - 00"},
+    };
+    for (const auto& entry : cases) {
+        writeSettings(entry.settings);
+        ProfileStore store(folder_.path());
+        CInfoPage page(host_, store, {false, entry.pavrin}, nullptr);
+        EXPECT_EQ(page.programVersionText(), entry.program) << entry.settings;
+        EXPECT_EQ(page.firmwareVersionText(), entry.firmware) << entry.settings;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,10 @@
 #include "frame/window/manager_dlg.h"
 #include "frame/window/page_table.h"
 #include "pages/call_history_page.h"
+#include "pages/held_calls_dlg.h"
+#include "pages/help_dlg.h"
+#include "pages/info_page.h"
+#include "pages/text_input_dlg.h"
 #include "pages/dial_page.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
@@ -154,6 +159,33 @@ int main(int argc, char** argv) {
             std::cerr << "cannot write " << file.toStdString() << "\n";
             return 1;
         }
+    }
+    // The dialogs and the information page on their own.
+    const QString prefix = QString::fromLocal8Bit(argv[4]);
+    const auto save = [&prefix](QWidget& widget, const char* name) {
+        widget.show();
+        QApplication::processEvents();
+        return widget.grab().save(prefix + QString::fromLatin1(name) + ".png");
+    };
+    CHelpDlg help(host, nullptr);
+    help.setHelp(host.uiString("IDS_COUNTRYCODE"), 0, host.helpFolder() + "CountryCode.html");
+    CHelpDlg shortcuts(host, nullptr);
+    shortcuts.setHelp(host.uiString("IDS_PHONE_SHORTCUT_DEFINITION"), 2, host.helpFolder() + "PhoneShortcutDefinition.html");
+    CHeldCallsDlg held(host, {{"1021", "Alice 0", "Ali.user0"}, {"1022", "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E 20", "tw.user20"},
+                              {"1030", "", "+4930555003"}}, nullptr);
+    held.list()->setCurrentItem(held.list()->topLevelItem(1));
+    TextRequest request;
+    request.title = host.uiString("IDS_RENAME");
+    request.label = "Please rename nickname (Ali.user0) :";
+    request.initialText = "Alice 0";
+    request.showHelpButton = true;
+    CTextInputDlg input(host, request, {}, {}, nullptr);
+    CInfoPage info(host, store, {false, true}, nullptr);
+    info.resize(480, 440);
+    if (!save(help, "help") || !save(shortcuts, "help-shortcuts") || !save(held, "held-calls") ||
+        !save(input, "text-input") || !save(info, "info")) {
+        std::cerr << "cannot write the dialogs' shots\n";
+        return 1;
     }
     return 0;
 }
