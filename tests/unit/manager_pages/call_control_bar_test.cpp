@@ -5,6 +5,7 @@
 
 #include "frame/skin/skin_button.h"
 #include "page_test_support.h"
+#include "pages/page_set.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -133,6 +134,35 @@ TEST_F(CallControlBarTest, ResumeWithoutAChoiceRingsNothing) {
     dialogs_.heldAnswer.reset();
     click(CCallControlBar::kResumeId);
     EXPECT_EQ(dialogs_.heldLists.size(), 1u);
+    EXPECT_TRUE(sent().empty());
+}
+
+}  // namespace
+}  // namespace kolm::manager
+
+namespace kolm::manager {
+namespace {
+
+class PageSetTest : public testing::PageTest {};
+
+// Every page with a call-control bar follows the middleware's mute and call notices.
+TEST_F(PageSetTest, CallPagesPassNoticesToTheirBars) {
+    PageSet set(host_, store_, notifier_, {}, &dialogs_);
+    PageFactory factory = set.factory();
+    QWidget parent;
+    for (const PageKind kind : {PageKind::Phonebook, PageKind::CallHistory, PageKind::Dial}) {
+        writeSettings("[CURRENTUSER]\nLOGINNAME=me\n[SKYPEINFO]\nMUTE=0\nCALLACTIVE=DISABLE\n");
+        std::unique_ptr<ManagerPage> page = factory(kind, &parent);
+        auto* bar = dynamic_cast<CCallControlBar*>(page->findChild<QWidget*>("control3022"));
+        ASSERT_NE(bar, nullptr) << static_cast<int>(kind);
+        writeSettings("[CURRENTUSER]\nLOGINNAME=me\n[SKYPEINFO]\nMUTE=1\nCALLACTIVE=ENABLE\n");
+        page->pageNotice(PageNotice::MuteChanged);
+        EXPECT_TRUE(bar->button(CCallControlBar::kMuteId)->selectedFlag()) << static_cast<int>(kind);
+        EXPECT_FALSE(bar->button(CCallControlBar::kHoldId)->isEnabled()) << static_cast<int>(kind);
+        page->pageNotice(PageNotice::CallActiveChanged);
+        EXPECT_TRUE(bar->button(CCallControlBar::kHoldId)->isEnabled()) << static_cast<int>(kind);
+    }
+    EXPECT_EQ(factory(PageKind::Voicemail, &parent)->findChild<QWidget*>("control3022"), nullptr);
     EXPECT_TRUE(sent().empty());
 }
 
