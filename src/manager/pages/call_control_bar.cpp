@@ -40,8 +40,9 @@ CCallControlBar::CCallControlBar(PageServices& services, Selection selection, QW
     setMinimumHeight(kHeight);
     const SkinFolders folders = services_.host.skinFolders();
     for (const BarButton& entry : kBarButtons) {
-        CSkinButton* button = MakeSkinButton(this, folders, {kSubFolder, QString::fromLatin1(entry.base), entry.withDisabled},
-                                             services_.host.uiString(QString::fromLatin1(entry.tipKey)), entry.id, kButtonSize);
+        CSkinButton* button =
+            MakeSkinButton(this, folders, {kSubFolder, QString::fromLatin1(entry.base), entry.withDisabled},
+                           services_.host.uiString(QString::fromLatin1(entry.tipKey)), entry.id, kButtonSize);
         buttons_[entry.id] = button;
     }
     buttons_[kMuteId]->SetSelectedImage(SkinFile(folders, kSubFolder, QStringLiteral("mute_d.bmp")));
@@ -71,7 +72,9 @@ void CCallControlBar::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void CCallControlBar::notify(ChangeCode code, platform::LParam value) { services_.notifier.NotifyMiddleware(code, value); }
+void CCallControlBar::notify(ChangeCode code, platform::LParam value) {
+    services_.notifier.NotifyMiddleware(code, value);
+}
 
 void CCallControlBar::callSelection() {
     const QString target = selection_ ? selection_() : QString();

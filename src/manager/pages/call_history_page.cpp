@@ -122,21 +122,21 @@ QVariant CallHistoryModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::UserRole && index.column() == 0) return row.kind;
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
-    case 1: return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
-    case 2: return row.name.isEmpty() ? row.handle : row.name;
-    case 3: return row.handle;
-    case 4: return row.time;
-    default: return {};
+        case 1: return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
+        case 2: return row.name.isEmpty() ? row.handle : row.name;
+        case 3: return row.handle;
+        case 4: return row.time;
+        default: return {};
     }
 }
 
 QVariant CallHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-    case 2: return host_.uiString(QStringLiteral("IDS_NICKNAME"));
-    case 3: return host_.uiString(QStringLiteral("IDS_ACCOUNT_NAME"));
-    case 4: return host_.uiString(QStringLiteral("IDS_TIME"));
-    default: return QString();
+        case 2: return host_.uiString(QStringLiteral("IDS_NICKNAME"));
+        case 3: return host_.uiString(QStringLiteral("IDS_ACCOUNT_NAME"));
+        case 4: return host_.uiString(QStringLiteral("IDS_TIME"));
+        default: return QString();
     }
 }
 
@@ -146,7 +146,8 @@ CCallHistoryPage::CCallHistoryPage(PageServices& services, QWidget* parent)
       caption_(new CTextLabel(this)),
       model_(new CallHistoryModel(services.host, this)),
       list_(new QTableView(this)),
-      bar_(new CCallControlBar(services, [this] { return selection(); }, this)) {
+      bar_(new CCallControlBar(
+          services, [this] { return selection(); }, this)) {
     caption_->setLabelText(services_.host.uiString(QStringLiteral("IDS_CALLRECORD")));
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setBackgroundColour(QColor(224, 223, 228));
@@ -154,8 +155,9 @@ CCallHistoryPage::CCallHistoryPage(PageServices& services, QWidget* parent)
     caption_->setFontPointSize(12);
     const SkinFolders folders = services_.host.skinFolders();
     for (const FilterButton& entry : kFilterButtons) {
-        CSkinButton* button = MakeSkinButton(this, folders, {QStringLiteral("CallHistory/"), QString::fromLatin1(entry.base)},
-                                             services_.host.uiString(QString::fromLatin1(entry.tip)), entry.id, kButtonSize);
+        CSkinButton* button =
+            MakeSkinButton(this, folders, {QStringLiteral("CallHistory/"), QString::fromLatin1(entry.base)},
+                           services_.host.uiString(QString::fromLatin1(entry.tip)), entry.id, kButtonSize);
         connect(button, &QAbstractButton::clicked, this, [this, filter = entry.filter] { chooseFilter(filter); });
         buttons_[entry.id] = button;
     }

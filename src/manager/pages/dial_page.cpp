@@ -17,8 +17,18 @@ namespace kolm::manager {
 using shared::ChangeCode;
 
 const std::array<KeypadKey, 12> kKeypadKeys = {{
-    {3047, "1", '1'}, {3048, "2", '2'}, {3049, "3", '3'}, {3050, "4", '4'}, {3051, "5", '5'}, {3052, "6", '6'},
-    {3053, "7", '7'}, {3054, "8", '8'}, {3055, "9", '9'}, {3056, "star", '*'}, {3046, "0", '0'}, {3057, "sharp", '#'},
+    {3047, "1", '1'},
+    {3048, "2", '2'},
+    {3049, "3", '3'},
+    {3050, "4", '4'},
+    {3051, "5", '5'},
+    {3052, "6", '6'},
+    {3053, "7", '7'},
+    {3054, "8", '8'},
+    {3055, "9", '9'},
+    {3056, "star", '*'},
+    {3046, "0", '0'},
+    {3057, "sharp", '#'},
 }};
 
 namespace {
@@ -42,7 +52,8 @@ CDialPage::CDialPage(PageServices& services, bool traditionalChinese, QWidget* p
       countryList_(new QComboBox(this)),
       countryCode_(new QLineEdit(this)),
       number_(new CFilteredEdit(this)),
-      bar_(new CCallControlBar(services, [this] { return number(); }, this)) {
+      bar_(new CCallControlBar(
+          services, [this] { return number(); }, this)) {
     const auto ui = [this](const char* key) { return services_.host.uiString(QString::fromLatin1(key)); };
     caption_->setLabelText(ui("IDS_VOIPDIAL"));
     caption_->setAlignment(Qt::AlignCenter);
@@ -75,8 +86,8 @@ CDialPage::CDialPage(PageServices& services, bool traditionalChinese, QWidget* p
     connect(buttons_[kApplyId], &QAbstractButton::clicked, this, [this] { applyCountryCode(); });
     connect(buttons_[kClearId], &QAbstractButton::clicked, this, [this] { clearNumber(); });
     for (const KeypadKey& key : kKeypadKeys) {
-        CSkinButton* button = MakeSkinButton(this, folders, {QStringLiteral("Dial/"), QString::fromLatin1(key.file)}, {},
-                                             key.id, 0);
+        CSkinButton* button =
+            MakeSkinButton(this, folders, {QStringLiteral("Dial/"), QString::fromLatin1(key.file)}, {}, key.id, 0);
         button->setFixedSize(kKeyWidth, kKeyHeight);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QAbstractButton::clicked, this, [this, c = key.character] { pressKey(QLatin1Char(c)); });
@@ -149,7 +160,8 @@ void CDialPage::applyCountryCode() {
 void CDialPage::clearNumber() { number_->clear(); }
 
 void CDialPage::openHelp() {
-    OpenHelp(services_, this, QStringLiteral("CountryCode.html"), services_.host.uiString(QStringLiteral("IDS_COUNTRYCODE")), 0);
+    OpenHelp(services_, this, QStringLiteral("CountryCode.html"),
+             services_.host.uiString(QStringLiteral("IDS_COUNTRYCODE")), 0);
 }
 
 QString CDialPage::number() const { return number_->text(); }

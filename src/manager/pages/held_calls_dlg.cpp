@@ -21,8 +21,8 @@ CHeldCallsDlg::CHeldCallsDlg(const MainWindowHost& host, const std::vector<HeldC
     list_->setGeometry(25, 55, 267, 180);
     list_->setRootIsDecorated(false);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setHeaderLabels({QString(), host.uiString(QStringLiteral("IDS_NICKNAME")),
-                            host.uiString(QStringLiteral("IDS_ACCOUNT_NAME"))});
+    list_->setHeaderLabels(
+        {QString(), host.uiString(QStringLiteral("IDS_NICKNAME")), host.uiString(QStringLiteral("IDS_ACCOUNT_NAME"))});
     list_->setColumnWidth(0, 20);
     list_->setColumnWidth(1, 123);
     list_->setColumnWidth(2, 120);

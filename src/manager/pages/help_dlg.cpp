@@ -40,9 +40,9 @@ CHelpDlg::CHelpDlg(const MainWindowHost& host, QWidget* parent)
 
 QSize CHelpDlg::SizeOf(int sizeMode) {
     switch (sizeMode) {
-    case 1: return {405, 300};
-    case 2: return {455, 425};
-    default: return {405, 200};
+        case 1: return {405, 300};
+        case 2: return {455, 425};
+        default: return {405, 200};
     }
 }
 

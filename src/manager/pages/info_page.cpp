@@ -21,13 +21,15 @@ const QRect kHandsetRect(QPoint(262, 210), QPoint(472, 440));
 CInfoPage::CInfoPage(MainWindowHost& host, ProfileStore& store, Options options, QWidget* parent) : QWidget(parent) {
     const auto ui = [&host](const char* key) { return host.uiString(QString::fromLatin1(key)); };
     auto* logo = new QLabel(this);
-    const QImage logoImage = ResourceBitmap(host.installFolder(), options.settingsOnly ? kSettingsOnlyLogoBitmap : kLogoBitmap);
+    const QImage logoImage =
+        ResourceBitmap(host.installFolder(), options.settingsOnly ? kSettingsOnlyLogoBitmap : kLogoBitmap);
     logo->setPixmap(QPixmap::fromImage(logoImage));
     logo->setGeometry(0, 0, logoImage.width(), logoImage.height());
 
-    const QString version = options.replacesProductName
-                                ? QString::fromLatin1(kPavrinVersion.data(), static_cast<qsizetype>(kPavrinVersion.size()))
-                                : store.GetModelVersion(ModelLine::kZembra);
+    const QString version =
+        options.replacesProductName
+            ? QString::fromLatin1(kPavrinVersion.data(), static_cast<qsizetype>(kPavrinVersion.size()))
+            : store.GetModelVersion(ModelLine::kZembra);
     int top = logoImage.height() + 5;
     program_ = row(ui("IDS_PROG_VERSION") + QLatin1Char(' ') + version, top);
     top += kRowStep;
@@ -36,8 +38,8 @@ CInfoPage::CInfoPage(MainWindowHost& host, ProfileStore& store, Options options,
     row(ui("IDS_COPYRIGHT"), top);
     top += kRowStep;
     const QString address = QString::fromLatin1(kVendorAddress.data(), static_cast<qsizetype>(kVendorAddress.size()));
-    link_ = new CStaticLink(address, false, [&host](const QString& target) { return host.openAddress(target); },
-                            DesktopBeeper(), this);
+    link_ = new CStaticLink(
+        address, false, [&host](const QString& target) { return host.openAddress(target); }, DesktopBeeper(), this);
     link_->setText(address);
     link_->setGeometry(kRowLeft, top, link_->sizeHint().width(), kRowHeight);
 

@@ -21,8 +21,8 @@ public:
     static constexpr std::string_view kPavrinVersion = "1.0.0.17";
 
     struct Options {
-        bool settingsOnly = false;         // the manager runs as its settings sheet alone
-        bool replacesProductName = true;   // the Pavrin product
+        bool settingsOnly = false;        // the manager runs as its settings sheet alone
+        bool replacesProductName = true;  // the Pavrin product
     };
 
     CInfoPage(MainWindowHost& host, ProfileStore& store, Options options, QWidget* parent);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/profile_store.h"
-#include "pages/contact_directory.h"
 #include "frame/window/main_window_host.h"
+#include "pages/contact_directory.h"
 #include "platform/desktop_bus.h"
 #include "shared/message_codes.h"
 
@@ -43,9 +43,9 @@ struct TextRequest {
     int maxLength = 0;        // 0: no limit
     QString validCharacters;  // empty: every character
     bool allowEmpty = true;
-    QString errorText;        // shown when an empty text is refused
+    QString errorText;  // shown when an empty text is refused
     bool showHelpButton = false;
-    QString helpFile;         // empty: the help button only says there is no help
+    QString helpFile;  // empty: the help button only says there is no help
     int helpSizeMode = 0;
 };
 

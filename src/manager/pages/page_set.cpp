@@ -15,7 +15,9 @@ void MainWindowNotifier::NotifyMiddleware(shared::ChangeCode code, platform::LPa
 }
 
 namespace {
-PageDialogs& DialogsOf(std::unique_ptr<PageDialogs>& own, PageDialogs* given) { return given != nullptr ? *given : *own; }
+PageDialogs& DialogsOf(std::unique_ptr<PageDialogs>& own, PageDialogs* given) {
+    return given != nullptr ? *given : *own;
+}
 }  // namespace
 
 PageSet::PageSet(MainWindowHost& host, ProfileStore& store, MiddlewareNotifier& notifier, Options options,
@@ -29,14 +31,14 @@ PageSet::~PageSet() = default;
 PageFactory PageSet::factory() {
     return [this](PageKind kind, QWidget* parent) -> std::unique_ptr<ManagerPage> {
         switch (kind) {
-        case PageKind::Phonebook: return std::make_unique<CPhonebookPage>(services_, parent);
-        case PageKind::CallHistory: return std::make_unique<CCallHistoryPage>(services_, parent);
-        case PageKind::Dial: return std::make_unique<CDialPage>(services_, options_.traditionalChinese, parent);
-        default: {
-            const std::string_view key = PageEntryOf(kind).tooltipKey;
-            return std::make_unique<UnbuiltPage>(
-                services_.host.uiString(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))), parent);
-        }
+            case PageKind::Phonebook: return std::make_unique<CPhonebookPage>(services_, parent);
+            case PageKind::CallHistory: return std::make_unique<CCallHistoryPage>(services_, parent);
+            case PageKind::Dial: return std::make_unique<CDialPage>(services_, options_.traditionalChinese, parent);
+            default: {
+                const std::string_view key = PageEntryOf(kind).tooltipKey;
+                return std::make_unique<UnbuiltPage>(
+                    services_.host.uiString(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))), parent);
+            }
         }
     };
 }

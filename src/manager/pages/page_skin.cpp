@@ -18,8 +18,8 @@ QImage ResourceBitmap(const std::filesystem::path& installFolder, int id) {
     return LoadSkinImage(QString::fromStdString(file.string()));
 }
 
-CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images,
-                            const QString& tip, int id, int size) {
+CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images, const QString& tip,
+                            int id, int size) {
     auto* button = new CSkinButton(parent);
     const auto file = [&](const char* suffix) { return SkinFile(folders, images.subFolder, images.base + suffix); };
     button->SetButtonImages({}, file("_n.bmp"), file("_d.bmp"), file("_o.bmp"),

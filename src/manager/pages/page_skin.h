@@ -29,7 +29,7 @@ int ColumnSpace(const QAbstractScrollArea& list);
 QImage ResourceBitmap(const std::filesystem::path& installFolder, int id);
 
 // A push button of the skin with its images and tooltip, `size` pixels square unless 0.
-CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images,
-                            const QString& tip, int id, int size = 26);
+CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images, const QString& tip,
+                            int id, int size = 26);
 
 }  // namespace kolm::manager

@@ -84,11 +84,11 @@ QVariant PhonebookModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && column == Column::Nickname) return contact->name;
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     switch (column) {
-    case Column::Status: return {};
-    case Column::Nickname: return contact->name;
-    case Column::Account: return contact->handle;
-    case Column::Phone: return contact->phone;
-    case Column::SpeedDial: return contact->speedDial;
+        case Column::Status: return {};
+        case Column::Nickname: return contact->name;
+        case Column::Account: return contact->handle;
+        case Column::Phone: return contact->phone;
+        case Column::SpeedDial: return contact->speedDial;
     }
     return {};
 }
@@ -96,11 +96,11 @@ QVariant PhonebookModel::data(const QModelIndex& index, int role) const {
 QVariant PhonebookModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (columnAt(section)) {
-    case Column::Status: return QString();
-    case Column::Nickname: return services_.host.uiString(QStringLiteral("IDS_NICKNAME"));
-    case Column::Account: return services_.host.uiString(QStringLiteral("IDS_ACCOUNT_NAME"));
-    case Column::Phone: return services_.host.uiString(QStringLiteral("IDS_PHONENO"));
-    case Column::SpeedDial: return services_.host.uiString(QStringLiteral("IDS_SPEEDDIAL"));
+        case Column::Status: return QString();
+        case Column::Nickname: return services_.host.uiString(QStringLiteral("IDS_NICKNAME"));
+        case Column::Account: return services_.host.uiString(QStringLiteral("IDS_ACCOUNT_NAME"));
+        case Column::Phone: return services_.host.uiString(QStringLiteral("IDS_PHONENO"));
+        case Column::SpeedDial: return services_.host.uiString(QStringLiteral("IDS_SPEEDDIAL"));
     }
     return {};
 }
@@ -118,10 +118,10 @@ bool PhonebookModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::EditRole || contactAt(index.row()) == nullptr) return false;
     const QString text = value.toString();
     switch (columnAt(index.column())) {
-    case Column::Nickname: rename(index.row(), text); return true;
-    case Column::Phone: setPhone(index.row(), text); return true;
-    case Column::SpeedDial: setSpeedDial(index.row(), text); return true;
-    default: return false;
+        case Column::Nickname: rename(index.row(), text); return true;
+        case Column::Phone: setPhone(index.row(), text); return true;
+        case Column::SpeedDial: setSpeedDial(index.row(), text); return true;
+        default: return false;
     }
 }
 

@@ -31,15 +31,15 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* edit = new CFilteredEdit(parent);
         switch (model_.columnAt(index.column())) {
-        case PhonebookModel::Column::Phone:
-            edit->setValidCharacters(kDigits);
-            edit->setMaxLength(PhonebookModel::kPhoneLength);
-            break;
-        case PhonebookModel::Column::SpeedDial:
-            edit->setValidCharacters(kDigits);
-            edit->setMaxLength(PhonebookModel::kSpeedDialLength);
-            break;
-        default: break;
+            case PhonebookModel::Column::Phone:
+                edit->setValidCharacters(kDigits);
+                edit->setMaxLength(PhonebookModel::kPhoneLength);
+                break;
+            case PhonebookModel::Column::SpeedDial:
+                edit->setValidCharacters(kDigits);
+                edit->setMaxLength(PhonebookModel::kSpeedDialLength);
+                break;
+            default: break;
         }
         return edit;
     }
@@ -57,7 +57,8 @@ CPhonebookPage::CPhonebookPage(PageServices& services, QWidget* parent)
       list_(new QTableView(this)),
       searchBy_(new QComboBox(this)),
       searchText_(new QLineEdit(this)),
-      bar_(new CCallControlBar(services, [this] { return selection(); }, this)) {
+      bar_(new CCallControlBar(
+          services, [this] { return selection(); }, this)) {
     const SkinFolders folders = services_.host.skinFolders();
     const struct {
         int id;
@@ -72,12 +73,14 @@ CPhonebookPage::CPhonebookPage(PageServices& services, QWidget* parent)
         buttons_[top.id] = MakeSkinButton(this, folders, {kSubFolder, QString::fromLatin1(top.base), top.withDisabled},
                                           ui(top.tip), top.id, kButtonSize);
     }
-    buttons_[kSearchInListId] =
-        MakeSkinButton(this, folders, {kSubFolder, QStringLiteral("search-small")}, ui("IDS_SEARCHBY"), kSearchInListId, 20);
-    connect(buttons_[kSearchSkypeId], &QAbstractButton::clicked, this, [this] { notify(ChangeCode::kOpenSkypeSearch); });
+    buttons_[kSearchInListId] = MakeSkinButton(this, folders, {kSubFolder, QStringLiteral("search-small")},
+                                               ui("IDS_SEARCHBY"), kSearchInListId, 20);
+    connect(buttons_[kSearchSkypeId], &QAbstractButton::clicked, this,
+            [this] { notify(ChangeCode::kOpenSkypeSearch); });
     connect(buttons_[kAddNewId], &QAbstractButton::clicked, this, [this] { notify(ChangeCode::kOpenSkypeAddFriend); });
     connect(buttons_[kDeleteId], &QAbstractButton::clicked, this, [this] { removeSelected(); });
-    connect(buttons_[kBlockId], &QAbstractButton::clicked, this, [this] { notify(ChangeCode::kOpenSkypeBlockedUsers); });
+    connect(buttons_[kBlockId], &QAbstractButton::clicked, this,
+            [this] { notify(ChangeCode::kOpenSkypeBlockedUsers); });
     connect(buttons_[kSearchInListId], &QAbstractButton::clicked, this, [this] { search(); });
 
     auto* searchLabel = new QLabel(ui("IDS_SEARCHBY"), this);
@@ -204,8 +207,8 @@ QString CPhonebookPage::selection() const { return model_->selectionValue(select
 
 QList<int> CPhonebookPage::menuCommands() const {
     if (selectedRow() < 0) return {};
-    QList<int> commands = {kCallContact, kViewProfile, kRename, kAssignSpeedDial, kRemoveContact,
-                           kBlockContact, kUnblockContact};
+    QList<int> commands = {kCallContact,   kViewProfile,  kRename,        kAssignSpeedDial,
+                           kRemoveContact, kBlockContact, kUnblockContact};
     if (services_.gateway) commands.push_back(kSetPhoneNumber);
     return commands;
 }
@@ -216,10 +219,14 @@ void CPhonebookPage::showContextMenu(const QPoint& position) {
     static constexpr struct {
         int command;
         const char* key;
-    } kTexts[] = {{kCallContact, "IDS_CALLCONTACT"},     {kViewProfile, "IDS_VIEWPROFILE"},
-                  {kRename, "IDS_RENAME"},               {kAssignSpeedDial, "IDS_ASSIGNSPEEDNO"},
-                  {kRemoveContact, "IDS_REMOVECONTACT"}, {kBlockContact, "IDS_BLOCKCONTACT"},
-                  {kUnblockContact, "IDS_UNBLOCKCONTACT"}, {kSetPhoneNumber, "IDS_SETREDIALNO"}};
+    } kTexts[] = {{kCallContact, "IDS_CALLCONTACT"},
+                  {kViewProfile, "IDS_VIEWPROFILE"},
+                  {kRename, "IDS_RENAME"},
+                  {kAssignSpeedDial, "IDS_ASSIGNSPEEDNO"},
+                  {kRemoveContact, "IDS_REMOVECONTACT"},
+                  {kBlockContact, "IDS_BLOCKCONTACT"},
+                  {kUnblockContact, "IDS_UNBLOCKCONTACT"},
+                  {kSetPhoneNumber, "IDS_SETREDIALNO"}};
     CSkinMenu menu;
     menu.SetFont(QFont(QStringLiteral("Tahoma"), 8));
     menu.SetColours(ColourFromBgr(0xFFFFFF), ColourFromBgr(0x606060), ColourFromBgr(0xC7B7BB), ColourFromBgr(0xE6E6E6),
@@ -258,32 +265,34 @@ void CPhonebookPage::runCommand(int command) {
     const Contact* contact = model_->contactAt(row);
     if (contact == nullptr) return;
     switch (command) {
-    case kCallContact:
-        services_.store.MakeACall(model_->selectionValue(row));
-        notify(ChangeCode::kMakeCall);
-        return;
-    case kViewProfile:
-        services_.store.DisplayFriendHandle(model_->selectionValue(row));
-        notify(ChangeCode::kShowFriend);
-        return;
-    case kRename: {
-        TextRequest request;
-        request.title = ui("IDS_RENAME");
-        request.label = QStringLiteral("%1 (%2) :").arg(QStringLiteral("Please rename nickname"), contact->handle);
-        request.initialText = contact->name;
-        const std::optional<QString> name = services_.dialogs.askText(this, request);
-        // An empty name keeps the old one.
-        if (name && !name->isEmpty()) model_->rename(row, *name);
-        return;
-    }
-    case kAssignSpeedDial: askForValue(row, QStringLiteral("IDS_STATIC_SPEEDDIAL"), PhonebookModel::Column::SpeedDial); return;
-    case kSetPhoneNumber:
-        if (services_.gateway) askForValue(row, QStringLiteral("IDS_PHONENO"), PhonebookModel::Column::Phone);
-        return;
-    case kRemoveContact: removeSelected(); return;
-    case kBlockContact: model_->setBlocked(row, true); return;
-    case kUnblockContact: model_->setBlocked(row, false); return;
-    default: return;
+        case kCallContact:
+            services_.store.MakeACall(model_->selectionValue(row));
+            notify(ChangeCode::kMakeCall);
+            return;
+        case kViewProfile:
+            services_.store.DisplayFriendHandle(model_->selectionValue(row));
+            notify(ChangeCode::kShowFriend);
+            return;
+        case kRename: {
+            TextRequest request;
+            request.title = ui("IDS_RENAME");
+            request.label = QStringLiteral("%1 (%2) :").arg(QStringLiteral("Please rename nickname"), contact->handle);
+            request.initialText = contact->name;
+            const std::optional<QString> name = services_.dialogs.askText(this, request);
+            // An empty name keeps the old one.
+            if (name && !name->isEmpty()) model_->rename(row, *name);
+            return;
+        }
+        case kAssignSpeedDial:
+            askForValue(row, QStringLiteral("IDS_STATIC_SPEEDDIAL"), PhonebookModel::Column::SpeedDial);
+            return;
+        case kSetPhoneNumber:
+            if (services_.gateway) askForValue(row, QStringLiteral("IDS_PHONENO"), PhonebookModel::Column::Phone);
+            return;
+        case kRemoveContact: removeSelected(); return;
+        case kBlockContact: model_->setBlocked(row, true); return;
+        case kUnblockContact: model_->setBlocked(row, false); return;
+        default: return;
     }
 }
 
@@ -302,7 +311,7 @@ void CPhonebookPage::search() {
         lastFound_ = 0;
     }
     const int column = model_->columnOf(searchBy_->currentIndex() == 1 ? PhonebookModel::Column::Account
-                                                                        : PhonebookModel::Column::Nickname);
+                                                                       : PhonebookModel::Column::Nickname);
     const int rows = model_->rowCount();
     const QString wanted = text.toLower();
     const auto matches = [&](int row) {

@@ -19,7 +19,8 @@ class CallControlBarTest : public PageTest {
 protected:
     void make(QString selection = {}) {
         selection_ = std::move(selection);
-        bar_ = std::make_unique<CCallControlBar>(services_, [this] { return selection_; }, nullptr);
+        bar_ = std::make_unique<CCallControlBar>(
+            services_, [this] { return selection_; }, nullptr);
         bar_->resize(400, CCallControlBar::kHeight);
         bar_->show();
     }

@@ -3,8 +3,8 @@
 #include <QTableView>
 
 #include "frame/skin/skin_button.h"
-#include "pages/call_control_bar.h"
 #include "page_test_support.h"
+#include "pages/call_control_bar.h"
 
 namespace kolm::manager {
 namespace {
@@ -53,9 +53,9 @@ TEST(CallKindTest, TypeAndHandleGiveTheKind) {
         const char* type;
         const char* handle;
         int kind;
-    } cases[] = {{"RECEIVED", "bob", 0}, {"dialled", "bob", 1}, {"Missed", "bob", 2}, {"ALL", "bob", 3},
-                 {"RECEIVED", "+49", 3}, {"DIALLED", "+49", 4}, {"MISSED", "+49", 5}, {"BUSY", "bob", -1},
-                 {"BUSY", "+49", -1}};
+    } cases[] = {{"RECEIVED", "bob", 0}, {"dialled", "bob", 1},  {"Missed", "bob", 2},
+                 {"ALL", "bob", 3},      {"RECEIVED", "+49", 3}, {"DIALLED", "+49", 4},
+                 {"MISSED", "+49", 5},   {"BUSY", "bob", -1},    {"BUSY", "+49", -1}};
     for (const auto& entry : cases) EXPECT_EQ(CallKind(entry.type, entry.handle), entry.kind) << entry.type;
     EXPECT_TRUE(FilterShows(CallFilter::Missed, 5));
     EXPECT_FALSE(FilterShows(CallFilter::Received, -1));

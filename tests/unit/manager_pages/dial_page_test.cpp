@@ -5,8 +5,8 @@
 
 #include "frame/skin/filtered_edit.h"
 #include "frame/skin/skin_button.h"
-#include "pages/call_control_bar.h"
 #include "page_test_support.h"
+#include "pages/call_control_bar.h"
 
 namespace kolm::manager {
 namespace {
@@ -40,7 +40,8 @@ TEST_F(DialPageTest, CountryListStopsAtAGapAndShowsDescriptionsOnTraditionalChin
     make(false);
     EXPECT_EQ(entries(), (QStringList{"Albania", "Germany", QString::fromUtf8("\xE5\x8F\xB0\xE7\x81\xA3")}));
     make(true);
-    EXPECT_EQ(entries(), (QStringList{"Albania AL", "Germany DE", QString::fromUtf8("\xE5\x8F\xB0\xE7\x81\xA3 Taiwan")}));
+    EXPECT_EQ(entries(),
+              (QStringList{"Albania AL", "Germany DE", QString::fromUtf8("\xE5\x8F\xB0\xE7\x81\xA3 Taiwan")}));
 }
 
 TEST_F(DialPageTest, ApplyReplacesTheNumberWithThePrefix) {

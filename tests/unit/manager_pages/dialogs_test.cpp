@@ -49,8 +49,9 @@ TEST_F(DialogsTest, TextInputRefusesAnEmptyTextWhenAsked) {
     request.errorText = "Type a name";
     host_.texts = {{"IDS_ERROR", "Error"}};
     CTextInputDlg dialog(
-        host_, request, [&](QWidget*, const QString& text, const QString& caption) { warnings.emplace_back(text, caption); },
-        {}, nullptr);
+        host_, request,
+        [&](QWidget*, const QString& text, const QString& caption) { warnings.emplace_back(text, caption); }, {},
+        nullptr);
     EXPECT_EQ(dialog.edit()->selectedText(), "old");
     EXPECT_EQ(dialog.helpButton(), nullptr);
     dialog.edit()->clear();
@@ -67,7 +68,8 @@ TEST_F(DialogsTest, TextInputHelpButtonOpensTheHelp) {
     TextRequest request;
     request.showHelpButton = true;
     int helps = 0;
-    CTextInputDlg dialog(host_, request, {}, [&] { ++helps; }, nullptr);
+    CTextInputDlg dialog(
+        host_, request, {}, [&] { ++helps; }, nullptr);
     ASSERT_NE(dialog.helpButton(), nullptr);
     dialog.helpButton()->click();
     EXPECT_EQ(helps, 1);
@@ -105,8 +107,10 @@ TEST_F(InfoPageTest, VersionsFollowTheProductAndTheFirmwareWord) {
         const char* program;
         const char* firmware;
     } cases[] = {
-        {"[VERSION]\nZembra=2.1\n[MCUINFO]\nVERSION=4660\n", false, "Program version: 2.1", "Firmware version: 01 - 04 - 34"},
-        {"[VERSION]\nZembra=2.1\n[MCUINFO]\nVERSION=\n", true, "Program version: 1.0.0.17", "Firmware version: 00 - 00 - 00"},
+        {"[VERSION]\nZembra=2.1\n[MCUINFO]\nVERSION=4660\n", false, "Program version: 2.1",
+         "Firmware version: 01 - 04 - 34"},
+        {"[VERSION]\nZembra=2.1\n[MCUINFO]\nVERSION=\n", true, "Program version: 1.0.0.17",
+         "Firmware version: 00 - 00 - 00"},
         {"[MCUINFO]\nVERSION=abc\n", false, "Program version: ", "Firmware version: 00 - 00 - 00"},
     };
     for (const auto& entry : cases) {

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTreeWidget>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <cctype>
 #include <string>
 
 #include "fake/fake_event_loop.h"
@@ -18,13 +18,13 @@
 #include "frame/window/manager_dlg.h"
 #include "frame/window/page_table.h"
 #include "pages/call_history_page.h"
+#include "pages/dial_page.h"
 #include "pages/held_calls_dlg.h"
 #include "pages/help_dlg.h"
 #include "pages/info_page.h"
-#include "pages/text_input_dlg.h"
-#include "pages/dial_page.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
+#include "pages/text_input_dlg.h"
 
 namespace {
 
@@ -66,9 +66,18 @@ public:
 
 // 2,000 friends with English and Chinese names, some long, and 500 calls of every kind.
 void WriteSettings(const std::filesystem::path& folder, const std::filesystem::path& countries) {
-    static const char* const kFirst[] = {"Alice", "Bob", "Carol", "David", "Eve", "Frank", "Grace", "Heidi",
-                                         "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E", "\xE6\x9D\x8E\xE7\xBE\x8E\xE7\x8E\xB2",
-                                         "\xE5\xBC\xB5\xE5\xBF\x97\xE8\xB1\xAA", "\xE9\x99\xB3\xE6\x80\xA1\xE5\x90\x9B"};
+    static const char* const kFirst[] = {"Alice",
+                                         "Bob",
+                                         "Carol",
+                                         "David",
+                                         "Eve",
+                                         "Frank",
+                                         "Grace",
+                                         "Heidi",
+                                         "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E",
+                                         "\xE6\x9D\x8E\xE7\xBE\x8E\xE7\x8E\xB2",
+                                         "\xE5\xBC\xB5\xE5\xBF\x97\xE8\xB1\xAA",
+                                         "\xE9\x99\xB3\xE6\x80\xA1\xE5\x90\x9B"};
     static const char* const kStatus[] = {"ONLINE", "OFFLINE", "AWAY", "NA", "DND", "OFFLINE", "SKYPEME", "OFFLINE"};
     std::string friends = "[FRIENDHANDLES]\necho123_COUNT=2000\n";
     std::string names = "[DISPLAYNAME]\n";
@@ -77,7 +86,8 @@ void WriteSettings(const std::filesystem::path& folder, const std::filesystem::p
     std::string speed = "[SPEEDDIAL]\n";
     std::string phones = "[CELLPHONE]\n";
     const auto handleOf = [](int i) {
-        return (i % 12 < 8 ? std::string(kFirst[i % 12]).substr(0, 3) : std::string("tw")) + ".user" + std::to_string(i);
+        return (i % 12 < 8 ? std::string(kFirst[i % 12]).substr(0, 3) : std::string("tw")) + ".user" +
+               std::to_string(i);
     };
     for (int i = 0; i < 2000; ++i) {
         const std::string handle = handleOf(i);
@@ -105,8 +115,8 @@ void WriteSettings(const std::filesystem::path& folder, const std::filesystem::p
         history += "echo123_CALLTYPE" + n + "=" + kTypes[i % 3] + "\n";
     }
     std::ofstream out(folder / "KolmSkype.ini", std::ios::binary);
-    out << "[CURRENTUSER]\nLOGINNAME=echo123\n[SKYPEINFO]\nMUTE=1\nCALLACTIVE=ENABLE\n" << friends << names << status
-        << blocked << speed << phones << history;
+    out << "[CURRENTUSER]\nLOGINNAME=echo123\n[SKYPEINFO]\nMUTE=1\nCALLACTIVE=ENABLE\n"
+        << friends << names << status << blocked << speed << phones << history;
     std::filesystem::copy_file(countries, folder / "KolmCount.ini", std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -170,9 +180,13 @@ int main(int argc, char** argv) {
     CHelpDlg help(host, nullptr);
     help.setHelp(host.uiString("IDS_COUNTRYCODE"), 0, host.helpFolder() + "CountryCode.html");
     CHelpDlg shortcuts(host, nullptr);
-    shortcuts.setHelp(host.uiString("IDS_PHONE_SHORTCUT_DEFINITION"), 2, host.helpFolder() + "PhoneShortcutDefinition.html");
-    CHeldCallsDlg held(host, {{"1021", "Alice 0", "Ali.user0"}, {"1022", "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E 20", "tw.user20"},
-                              {"1030", "", "+4930555003"}}, nullptr);
+    shortcuts.setHelp(host.uiString("IDS_PHONE_SHORTCUT_DEFINITION"), 2,
+                      host.helpFolder() + "PhoneShortcutDefinition.html");
+    CHeldCallsDlg held(host,
+                       {{"1021", "Alice 0", "Ali.user0"},
+                        {"1022", "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E 20", "tw.user20"},
+                        {"1030", "", "+4930555003"}},
+                       nullptr);
     held.list()->setCurrentItem(held.list()->topLevelItem(1));
     TextRequest request;
     request.title = host.uiString("IDS_RENAME");

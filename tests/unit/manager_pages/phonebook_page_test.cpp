@@ -105,8 +105,9 @@ TEST_F(PhonebookPageTest, SearchFindsTheNextMatchAndWrapsAround) {
 }
 
 TEST_F(PhonebookPageTest, SearchByAccountNameLooksAtTheHandles) {
-    make("[CURRENTUSER]\nLOGINNAME=me\n[FRIENDHANDLES]\nme_COUNT=2\nme_KEY0=x.one\nme_KEY1=y.two\n"
-         "[DISPLAYNAME]\nme_x.one=two\nme_y.two=one\n");
+    make(
+        "[CURRENTUSER]\nLOGINNAME=me\n[FRIENDHANDLES]\nme_COUNT=2\nme_KEY0=x.one\nme_KEY1=y.two\n"
+        "[DISPLAYNAME]\nme_x.one=two\nme_y.two=one\n");
     page_->searchText()->setText("two");
     page_->search();
     EXPECT_EQ(page_->selection(), "x.one");
