@@ -15,6 +15,8 @@ class MainWindowHost;
 class CHelpDlg : public QDialog {
 public:
     static constexpr int kBrowserId = 1023;
+    // The size mode of the handset keys page the main window opens.
+    static constexpr int kShortcutSizeMode = 2;
 
     CHelpDlg(const MainWindowHost& host, QWidget* parent);
 

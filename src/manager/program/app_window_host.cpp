@@ -60,7 +60,10 @@ void AppWindowHost::showHelp(const QString& file, const QString& title) {
         showBox_(window_, QMessageBox::Information, QString(), QString());
         return;
     }
-    // Until the program has a help window of its own, the page opens in the desktop's browser.
+    if (helpWindow_) {
+        helpWindow_(file, title);
+        return;
+    }
     if (!system_.openWithDesktop(file.toStdString(), app_.installFolder())) tellOpenFailed(title, file);
 }
 

@@ -17,6 +17,7 @@
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
 #include "linux/udev_device_monitor.h"
+#include "pages/help_dlg.h"
 #include "pages/page_set.h"
 #include "program/app_window_host.h"
 
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
     manager::CManagerDlg dialog({loop, bus, window, host, data, pages.factory(), app.trace()});
     notifier.setWindow(&dialog);
     host.setWindow(&dialog);
+    host.setHelpWindow([&host, &dialog](const QString& file, const QString& title) {
+        manager::CHelpDlg help(host, &dialog);
+        help.setHelp(title, manager::CHelpDlg::kShortcutSizeMode, file);
+        help.exec();
+    });
     app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 
     backend::UdevDeviceMonitor devices;

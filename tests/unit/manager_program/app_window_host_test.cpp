@@ -108,5 +108,16 @@ TEST_F(AppWindowHostTest, DesktopOpenerFailureIsShownWithTheTarget) {
     EXPECT_TRUE(boxes_[1].text.startsWith(page)) << boxes_[1].text.toStdString();
 }
 
+TEST_F(AppWindowHostTest, HelpWindowShowsThePageInsteadOfTheDesktop) {
+    start(kEnglish);
+    std::vector<std::pair<QString, QString>> shown;
+    host_->setHelpWindow([&shown](const QString& file, const QString& title) { shown.emplace_back(file, title); });
+    system_.setOpenWithDesktopResult(false);  // would be a warning box if the desktop were asked
+    const QString page = QStringLiteral("/opt/kolm/Help/ENU/PhoneShortcutDefinition.html");
+    host_->showHelp(page, QStringLiteral("Keys"));
+    EXPECT_EQ(shown, (std::vector<std::pair<QString, QString>>{{page, QStringLiteral("Keys")}}));
+    EXPECT_TRUE(boxes_.empty());
+}
+
 }  // namespace
 }  // namespace kolm::manager
