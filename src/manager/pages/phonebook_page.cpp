@@ -214,8 +214,14 @@ QList<int> CPhonebookPage::menuCommands() const {
 }
 
 void CPhonebookPage::showContextMenu(const QPoint& position) {
+    const std::unique_ptr<CSkinMenu> menu = contextMenu();
+    if (!menu) return;
+    if (const int picked = menu->track(list_->viewport()->mapToGlobal(position)); picked != 0) runCommand(picked);
+}
+
+std::unique_ptr<CSkinMenu> CPhonebookPage::contextMenu() {
     const QList<int> commands = menuCommands();
-    if (commands.isEmpty()) return;
+    if (commands.isEmpty()) return nullptr;
     static constexpr struct {
         int command;
         const char* key;
@@ -227,19 +233,20 @@ void CPhonebookPage::showContextMenu(const QPoint& position) {
                   {kBlockContact, "IDS_BLOCKCONTACT"},
                   {kUnblockContact, "IDS_UNBLOCKCONTACT"},
                   {kSetPhoneNumber, "IDS_SETREDIALNO"}};
-    CSkinMenu menu;
-    menu.SetFont(QFont(QStringLiteral("Tahoma"), 8));
-    menu.SetColours(ColourFromBgr(0xFFFFFF), ColourFromBgr(0x606060), ColourFromBgr(0xC7B7BB), ColourFromBgr(0xE6E6E6),
-                    ColourFromBgr(0xE6E6E6));
+    auto menu = std::make_unique<CSkinMenu>();
+    menu->SetFont(QFont(QStringLiteral("Tahoma"), 8));
+    // Black text on white, grey when disabled, a lilac highlight in a light grey frame.
+    menu->SetColours(ColourFromBgr(0x000000), ColourFromBgr(0xFFFFFF), ColourFromBgr(0x606060), ColourFromBgr(0xC7B7BB),
+                     ColourFromBgr(0xE6E6E6));
     bool first = true;
     for (const int command : commands) {
-        if (!first) menu.AppendItem(CSkinMenu::Separator, 0, {});
+        if (!first) menu->AppendItem(CSkinMenu::Separator, 0, {});
         first = false;
         for (const auto& text : kTexts) {
-            if (text.command == command) menu.AppendItem(CSkinMenu::Plain, command, ui(text.key));
+            if (text.command == command) menu->AppendItem(CSkinMenu::Plain, command, ui(text.key));
         }
     }
-    if (const int picked = menu.track(list_->viewport()->mapToGlobal(position)); picked != 0) runCommand(picked);
+    return menu;
 }
 
 void CPhonebookPage::askForValue(int row, const QString& labelKey, PhonebookModel::Column column) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <map>
+#include <memory>
 
 #include "frame/window/manager_page.h"
 #include "pages/page_services.h"
@@ -14,6 +16,7 @@ namespace kolm::manager {
 
 class CCallControlBar;
 class CSkinButton;
+class CSkinMenu;
 
 // The signed-in user's friends: search, in-place editing, the context menu's contact actions and
 // the call-control bar on the selected contact.
@@ -48,6 +51,8 @@ public:
     void runCommand(int command);
     // The context menu's commands for the selection (none without one).
     QList<int> menuCommands() const;
+    // The context menu for the selection; null without one.
+    std::unique_ptr<CSkinMenu> contextMenu();
     // Searches the list for the text of the search field by the search-by choice.
     void search();
     void removeSelected();

@@ -17,6 +17,7 @@
 #include "frame/app/language_table.h"
 #include "frame/window/manager_dlg.h"
 #include "frame/window/page_table.h"
+#include "frame/skin/skin_menu.h"
 #include "pages/call_history_page.h"
 #include "pages/dial_page.h"
 #include "pages/held_calls_dlg.h"
@@ -196,7 +197,9 @@ int main(int argc, char** argv) {
     CTextInputDlg input(host, request, {}, {}, nullptr);
     CInfoPage info(host, store, {false, true}, nullptr);
     info.resize(480, 440);
-    if (!save(help, "help") || !save(shortcuts, "help-shortcuts") || !save(held, "held-calls") ||
+    auto* phonebook = static_cast<CPhonebookPage*>(dialog.page(PageKind::Phonebook));
+    const std::unique_ptr<CSkinMenu> menu = phonebook->contextMenu();
+    if (!menu || !save(*menu, "phonebook-menu") || !save(help, "help") || !save(shortcuts, "help-shortcuts") || !save(held, "held-calls") ||
         !save(input, "text-input") || !save(info, "info")) {
         std::cerr << "cannot write the dialogs' shots\n";
         return 1;
