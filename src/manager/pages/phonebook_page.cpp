@@ -157,7 +157,9 @@ void CPhonebookPage::resizeEvent(QResizeEvent* event) {
         return std::max(share, list_->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 16);
     };
     const int speed = fitted(PhonebookModel::Column::SpeedDial, rest / 8);
-    const int phone = services_.gateway ? fitted(PhonebookModel::Column::Phone, rest / 5) : 0;
+    // A telephone number of twelve digits is seen whole.
+    const int twelveDigits = list_->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")) + 12;
+    const int phone = services_.gateway ? fitted(PhonebookModel::Column::Phone, std::max(rest / 5, twelveDigits)) : 0;
     const int name = (rest - speed - phone) / 2;
     list_->setColumnWidth(model_->columnOf(PhonebookModel::Column::Nickname), name);
     list_->setColumnWidth(model_->columnOf(PhonebookModel::Column::Account), rest - speed - phone - name);
