@@ -115,7 +115,7 @@ QVariant CallHistoryModel::data(const QModelIndex& index, int role) const {
     if (index.row() < 0 || index.row() >= rowCount()) return {};
     const CallHistoryRow& row = rows_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DecorationRole && index.column() == 0) {
-        // Kind 3 ("ALL" as a type) has no image of its own; neither has an unknown kind.
+        // An unknown type shows no image.
         if (row.kind < 0 || row.kind >= static_cast<int>(kindIcons_.size())) return {};
         return kindIcons_[static_cast<std::size_t>(row.kind)];
     }
