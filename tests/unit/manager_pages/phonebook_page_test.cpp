@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "frame/skin/filtered_edit.h"
 #include "frame/skin/skin_button.h"
 #include "page_test_support.h"
 
@@ -85,6 +86,26 @@ TEST_F(PhonebookPageTest, InPlaceEditsWriteTheFileAndRing) {
         EXPECT_EQ(index.data().toString(), entry.shown);
         EXPECT_NE(settingsBytes().find(entry.stored), std::string::npos) << settingsBytes();
         EXPECT_EQ(codes(), std::vector<ChangeCode>{ChangeCode::kContactsChanged});
+    }
+}
+
+TEST_F(PhonebookPageTest, InPlaceEditorsLimitTheNumbers) {
+    make(kFriends, true);
+    const struct {
+        PhonebookModel::Column column;
+        int maxLength;
+        QString valid;
+    } cases[] = {{PhonebookModel::Column::SpeedDial, 2, "0123456789"},
+                 {PhonebookModel::Column::Phone, 15, "0123456789"},
+                 {PhonebookModel::Column::Nickname, 32767, ""}};
+    for (const auto& entry : cases) {
+        const QModelIndex index = page_->model()->index(0, page_->model()->columnOf(entry.column));
+        std::unique_ptr<QWidget> editor(
+            page_->list()->itemDelegate()->createEditor(page_->list()->viewport(), {}, index));
+        auto* edit = dynamic_cast<CFilteredEdit*>(editor.get());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->maxLength(), entry.maxLength) << static_cast<int>(entry.column);
+        EXPECT_EQ(edit->validCharacters(), entry.valid) << static_cast<int>(entry.column);
     }
 }
 
