@@ -49,7 +49,8 @@ void AppWindowHost::tellOpenFailed(const QString& title, const QString& target) 
     showBox_(window_, QMessageBox::Warning, title, text.arg(target));
 }
 
-int AppWindowHost::runSettingsSheet(SheetStart) {
+int AppWindowHost::runSettingsSheet(SheetStart start) {
+    if (settingsSheet_) return settingsSheet_(start);
     showBox_(window_, QMessageBox::Information, app_.GetUiString(QStringLiteral("IDS_MAINSET")),
              app_.GetUiString(QStringLiteral("IDS_SETTINGS_UNAVAILABLE")));
     return 1;

@@ -18,6 +18,7 @@
 #include "linux/termination_signals.h"
 #include "linux/udev_device_monitor.h"
 #include "pages/help_dlg.h"
+#include "pages/info_sheet.h"
 #include "pages/page_set.h"
 #include "program/app_window_host.h"
 
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
         manager::CHelpDlg help(host, &dialog);
         help.setHelp(title, manager::CHelpDlg::kShortcutSizeMode, file);
         help.exec();
+    });
+    // Until the settings sheet is built, the information page stands in for it (and, started as the
+    // sheet alone from the tray, offers the main window).
+    host.setSettingsSheet([&host, &store, &dialog](manager::MainWindowHost::SheetStart) {
+        manager::CInfoSheet sheet(host, store, dialog.settingsOnly(), &dialog);
+        return sheet.exec();
     });
     app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 

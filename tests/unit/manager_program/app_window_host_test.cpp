@@ -89,6 +89,18 @@ TEST_F(AppWindowHostTest, SettingsOnlySheetSaysItIsMissingInTheLanguageOfTheText
     }
 }
 
+TEST_F(AppWindowHostTest, AStandInSheetReplacesTheBoxAndGivesItsResult) {
+    start(kEnglish);
+    std::vector<MainWindowHost::SheetStart> starts;
+    host_->setSettingsSheet([&starts](MainWindowHost::SheetStart start) {
+        starts.push_back(start);
+        return MainWindowHost::kOpenMainWindow;
+    });
+    EXPECT_EQ(host_->runSettingsSheet(MainWindowHost::SheetStart::FirstPage), MainWindowHost::kOpenMainWindow);
+    EXPECT_EQ(starts, std::vector<MainWindowHost::SheetStart>{MainWindowHost::SheetStart::FirstPage});
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(AppWindowHostTest, DesktopOpenerFailureIsShownWithTheTarget) {
     start(kEnglish);
     const QString address = QStringLiteral("https://secure.skype.com/store");
