@@ -23,6 +23,7 @@
 #include "pages/held_calls_dlg.h"
 #include "pages/help_dlg.h"
 #include "pages/info_page.h"
+#include "pages/info_sheet.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
 #include "pages/text_input_dlg.h"
@@ -197,10 +198,11 @@ int main(int argc, char** argv) {
     CTextInputDlg input(host, request, {}, {}, nullptr);
     CInfoPage info(host, store, {false, true}, nullptr);
     info.resize(480, 440);
+    CInfoSheet sheet(host, store, /*settingsOnly=*/true, nullptr);
     auto* phonebook = static_cast<CPhonebookPage*>(dialog.page(PageKind::Phonebook));
     const std::unique_ptr<CSkinMenu> menu = phonebook->contextMenu();
     if (!menu || !save(*menu, "phonebook-menu") || !save(help, "help") || !save(shortcuts, "help-shortcuts") || !save(held, "held-calls") ||
-        !save(input, "text-input") || !save(info, "info")) {
+        !save(input, "text-input") || !save(info, "info") || !save(sheet, "info-sheet")) {
         std::cerr << "cannot write the dialogs' shots\n";
         return 1;
     }
