@@ -36,9 +36,15 @@ constexpr platform::MessageId kMcuDigit = 2824;
 constexpr platform::MessageId kSkypeNotification = 1570;
 constexpr platform::MessageId kSkypeAttached = 1812;
 
-// Posted by a second start (wParam 0: bring up the running instance) or by a start from a
-// shortcut (wParam 1: open the manager shortly). The one private message other programs may post.
+// Posted by a second start (wParam 0: bring up the running instance), by a start from a shortcut
+// (wParam 1: open the manager shortly) or by a start with "MANAGER" (wParam 2: open the manager's
+// main window, not its settings sheet). The one private message other programs may post.
 constexpr platform::MessageId kActivate = 2080;
+namespace activate {
+constexpr platform::WParam kSecondStart = 0;
+constexpr platform::WParam kShortcut = 1;
+constexpr platform::WParam kManagerMainWindow = 2;
+}  // namespace activate
 
 // The handset mixer saw a line change (its mute may have changed) or a control change.
 constexpr platform::MessageId kMixerLineChange = 976;

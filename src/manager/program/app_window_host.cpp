@@ -49,7 +49,8 @@ void AppWindowHost::tellOpenFailed(const QString& title, const QString& target) 
     showBox_(window_, QMessageBox::Warning, title, text.arg(target));
 }
 
-int AppWindowHost::runSettingsSheet(SheetStart) {
+int AppWindowHost::runSettingsSheet(SheetStart start) {
+    if (settingsSheet_) return settingsSheet_(start);
     showBox_(window_, QMessageBox::Information, app_.GetUiString(QStringLiteral("IDS_MAINSET")),
              app_.GetUiString(QStringLiteral("IDS_SETTINGS_UNAVAILABLE")));
     return 1;
@@ -60,7 +61,10 @@ void AppWindowHost::showHelp(const QString& file, const QString& title) {
         showBox_(window_, QMessageBox::Information, QString(), QString());
         return;
     }
-    // Until the program has a help window of its own, the page opens in the desktop's browser.
+    if (helpWindow_) {
+        helpWindow_(file, title);
+        return;
+    }
     if (!system_.openWithDesktop(file.toStdString(), app_.installFolder())) tellOpenFailed(title, file);
 }
 

@@ -26,6 +26,12 @@ public:
 
     // The window the host's message boxes belong to.
     void setWindow(QWidget* window) { window_ = window; }
+    // Shows a help page inside the program; without one the desktop's browser opens it.
+    using HelpWindow = std::function<void(const QString& file, const QString& title)>;
+    void setHelpWindow(HelpWindow helpWindow) { helpWindow_ = std::move(helpWindow); }
+    // Stands in for the settings sheet; without one a box says the settings are not available.
+    using SettingsSheet = std::function<int(SheetStart start)>;
+    void setSettingsSheet(SettingsSheet sheet) { settingsSheet_ = std::move(sheet); }
 
     QString uiString(const QString& key) const override;
     SkinFolders skinFolders() const override;
@@ -46,6 +52,8 @@ private:
     platform::SystemServices& system_;
     MessageBoxFunction showBox_;
     QWidget* window_ = nullptr;
+    HelpWindow helpWindow_;
+    SettingsSheet settingsSheet_;
 };
 
 // The main window's settings, read and written through the data layer.

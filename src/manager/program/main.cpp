@@ -17,6 +17,9 @@
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
 #include "linux/udev_device_monitor.h"
+#include "pages/help_dlg.h"
+#include "pages/info_sheet.h"
+#include "pages/page_set.h"
 #include "program/app_window_host.h"
 
 int main(int argc, char** argv) {
@@ -45,8 +48,24 @@ int main(int argc, char** argv) {
     store.setWriteFailedHandler([&app](const std::filesystem::path& file) { app.ReportUnwritableFile(file); });
     manager::AppWindowHost host(app, system);
     manager::ProfileWindowData data(store, app.installFolder());
-    manager::CManagerDlg dialog({loop, bus, window, host, data, {}, app.trace()});
+    manager::MainWindowNotifier notifier;
+    manager::PageSet pages(host, store, notifier,
+                           {app.gateway(), manager::IsTraditionalChineseLocale(
+                                               QString::fromStdString(backends.context().locale))});
+    manager::CManagerDlg dialog({loop, bus, window, host, data, pages.factory(), app.trace()});
+    notifier.setWindow(&dialog);
     host.setWindow(&dialog);
+    host.setHelpWindow([&host, &dialog](const QString& file, const QString& title) {
+        manager::CHelpDlg help(host, &dialog);
+        help.setHelp(title, manager::CHelpDlg::kShortcutSizeMode, file);
+        help.exec();
+    });
+    // Until the settings sheet is built, the information page stands in for it (and, started as the
+    // sheet alone from the tray, offers the main window).
+    host.setSettingsSheet([&host, &store, &dialog](manager::MainWindowHost::SheetStart) {
+        manager::CInfoSheet sheet(host, store, dialog.settingsOnly(), &dialog);
+        return sheet.exec();
+    });
     app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 
     backend::UdevDeviceMonitor devices;

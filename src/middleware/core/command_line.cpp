@@ -9,6 +9,7 @@ constexpr std::string_view kUninstall = "UNINTALL:";
 constexpr std::string_view kNoSkype = "NOSKYPE";
 constexpr std::string_view kShortcut = "SHORTCUT";
 constexpr std::string_view kRunStart = "RUNSTART";
+constexpr std::string_view kOpenManager = "MANAGER";
 
 // Longer command lines are not something a user or the desktop passes; refusing them keeps every
 // later search bounded.
@@ -65,6 +66,7 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
     result.noSkype = text.find(kNoSkype) != std::string::npos;
     result.shortcut = text.find(kShortcut) != std::string::npos;
     result.runStart = text.find(kRunStart) != std::string::npos;
+    result.openManager = text.find(kOpenManager) != std::string::npos;
     return result;
 }
 
@@ -86,6 +88,7 @@ std::string_view UsageText() {
            "  NOSKYPE               run without connecting to Skype\n"
            "  SHORTCUT              started from a shortcut: open the manager shortly\n"
            "  RUNSTART              started at log-on: end at once when autostart is off\n"
+           "  MANAGER               open the manager's main window (also through a running middleware)\n"
            "A second start while the middleware runs brings up the running one and ends.\n";
 }
 

@@ -24,6 +24,7 @@ struct CommandLine {
     bool noSkype = false;    // "NOSKYPE": no Skype connection for this run
     bool shortcut = false;   // "SHORTCUT": started from a shortcut, open the manager soon
     bool runStart = false;   // "RUNSTART": started at log-on by autostart
+    bool openManager = false;  // "MANAGER": open the manager's main window (the desktop menu's entry)
     bool trace = false;      // --trace: milestones on standard error
     std::optional<std::string> home;  // --home DIR
     std::optional<std::string> handset;  // --handset NAME: "hidapi" (the real device) or "sim"

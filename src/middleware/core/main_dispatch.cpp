@@ -135,8 +135,11 @@ bool MainDispatch::handle(const platform::Message& message) {
     case wm::kMixerControlChange: return true;
     case wm::kActivate:
         // A shortcut start gives Skype and the handset a moment before the manager comes up.
-        if (message.wParam == 1) {
+        if (message.wParam == wm::activate::kShortcut) {
             loop_.setTimer(main_timer::kOpenManager, kOpenManagerDelay);
+        } else if (message.wParam == wm::activate::kManagerMainWindow) {
+            // Asked for by name from the desktop menu: the manager opens whatever the phone's state.
+            parts_.manager.openManagerMainWindow();
         } else {
             activate();
         }

@@ -108,8 +108,9 @@ std::int64_t MainWindow::windowProc(const platform::Message& message) {
         onDestroy();
         return 0;
     case wm::kActivate:
-        context_.trace.line(message.wParam == 0 ? "activate requested by a second start"
-                                                : "started from a shortcut");
+        context_.trace.line(message.wParam == wm::activate::kSecondStart ? "activate requested by a second start"
+                            : message.wParam == wm::activate::kShortcut ? "started from a shortcut"
+                                                                        : "the manager's main window requested");
         if (activateHandler_) activateHandler_(message.wParam);
         return 0;
     default:

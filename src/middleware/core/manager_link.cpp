@@ -68,7 +68,7 @@ Route RouteOf(ChangeCode code) {
 
 }  // namespace
 
-std::string ManagerTags(const ManagerLaunchFacts& facts, bool modelFlag) {
+std::string ManagerTags(const ManagerLaunchFacts& facts, bool modelFlag, ManagerForm form) {
     std::string tags;
     if (facts.mcuType129) tags += "#WITHGBOX";
     if (facts.mcuType130) tags += "#WITHTA";
@@ -76,7 +76,8 @@ std::string ManagerTags(const ManagerLaunchFacts& facts, bool modelFlag) {
     if (facts.driverPlayRecord) tags += "#WITHVOICEMAIL";
     tags += "#WITHINFO";
     tags += "#MCUVERSION_" + std::to_string(facts.mcuVersion) + "_";
-    if (modelFlag) tags += "#ORVANEVER#SETTINGPAGE";
+    if (modelFlag) tags += "#ORVANEVER";
+    if (modelFlag && form == ManagerForm::Tray) tags += "#SETTINGPAGE";
     if (facts.micArrayReadable) tags += "#WITHMICARRAY";
     if (facts.echoCancellationReadable) tags += "#WITHAEC";
     return tags;
@@ -236,7 +237,7 @@ void ManagerLink::NotifyManager(ChangeCode code, platform::LParam argument) {
     }
 }
 
-bool ManagerLink::OpenManager(bool show) {
+bool ManagerLink::OpenManager(bool show, ManagerForm form) {
     const ManagerLaunchFacts facts = host_.launchFacts();
     settings_.writeString(ini::section::kVm, ini::key::kHasVoicemail, facts.driverPlayRecord ? "1" : "0");
     std::error_code error;
@@ -254,20 +255,20 @@ bool ManagerLink::OpenManager(bool show) {
         bus_.post(managerWindow_, shared::kRaiseManagerWindow, 0, 0);
         trace_.line("manager link: window " + std::to_string(managerWindow_) + " is running: asked to come forward");
     } else {
-        started = startManager(facts);
+        started = startManager(facts, form);
     }
     if (endpoint_.modelFlag) host_.startCallHistoryQuery();
     return started;
 }
 
-bool ManagerLink::startManager(const ManagerLaunchFacts& facts) {
+bool ManagerLink::startManager(const ManagerLaunchFacts& facts, ManagerForm form) {
     const std::string program = managerProgram().string();
     // The program is read with quotes only, so a quote inside its path cannot be expressed.
     if (program.find('"') != std::string::npos) {
         trace_.line("manager link: manager path holds a quote, not started");
         return false;
     }
-    const std::string commandLine = "\"" + program + "\" " + QuoteArgument(ManagerTags(facts, endpoint_.modelFlag));
+    const std::string commandLine = "\"" + program + "\" " + QuoteArgument(ManagerTags(facts, endpoint_.modelFlag, form));
     trace_.line("manager link: starting " + commandLine);
     return system_.runProgram(commandLine, /*wait=*/false);
 }

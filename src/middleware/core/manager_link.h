@@ -59,8 +59,13 @@ public:
     virtual void startCallHistoryQuery() = 0;
 };
 
-// The feature tags the manager is started with, in the order it expects them.
-std::string ManagerTags(const ManagerLaunchFacts& facts, bool modelFlag);
+// Which window the manager starts with: the tray's (with the model flag, the settings sheet) or its
+// main window, asked for from the desktop menu.
+enum class ManagerForm { Tray, MainWindow };
+
+// The feature tags the manager is started with, in the order it expects them. The main window is
+// asked for by leaving out the settings sheet's tag; every other tag stays.
+std::string ManagerTags(const ManagerLaunchFacts& facts, bool modelFlag, ManagerForm form = ManagerForm::Tray);
 
 // One argument of a command line, quoted so that SplitCommandLine gives it back unchanged.
 std::string QuoteArgument(std::string_view argument);
@@ -99,10 +104,11 @@ public:
     // show false asks every client to close; show true asks a running manager's window to come to
     // the front (kRaiseManagerWindow) or starts the manager. False when the manager program is
     // missing or could not be started.
-    bool OpenManager(bool show);
+    bool OpenManager(bool show, ManagerForm form = ManagerForm::Tray);
 
     // ManagerLinkPort: a notice waits for the settings writes before it.
     void openManager(bool show) override { OpenManager(show); }
+    void openManagerMainWindow() override { OpenManager(/*show=*/true, ManagerForm::MainWindow); }
     void notifyManager(shared::ChangeCode code) override;
     // Rings the clients at once: the settings' road, once its writes are in the file.
     ManagerLinkPort& ringer() { return ringer_; }
@@ -116,6 +122,7 @@ private:
     public:
         explicit Ringer(ManagerLink& link) : link_(link) {}
         void openManager(bool show) override { link_.OpenManager(show); }
+        void openManagerMainWindow() override { link_.openManagerMainWindow(); }
         void notifyManager(shared::ChangeCode code) override { link_.NotifyManager(code); }
 
     private:
@@ -127,7 +134,7 @@ private:
     bool clientIsGone(platform::WindowHandle window);
     // A goodbye naming a client whose sender could not be checked: looked at again for a while.
     void recheckGoodbye(platform::WindowHandle window);
-    bool startManager(const ManagerLaunchFacts& facts);
+    bool startManager(const ManagerLaunchFacts& facts, ManagerForm form);
 
     platform::EventLoop& loop_;
     platform::DesktopBus& bus_;

@@ -51,7 +51,8 @@ int MiddlewareApp::activateRunningInstance() {
     const platform::WindowHandle first = platform_.bus.findWindow(identity);
     if (first == 0) return kExitFailure;
     context_.trace.line("already running as window " + std::to_string(first) + ": activating it");
-    platform_.bus.post(first, wm::kActivate, 0, 0);
+    platform_.bus.post(first, wm::kActivate,
+                       commandLine_.openManager ? wm::activate::kManagerMainWindow : wm::activate::kSecondStart, 0);
     return 0;
 }
 
@@ -73,7 +74,11 @@ std::optional<int> MiddlewareApp::start() {
         switchboard_->prepare();
         if (window_->create()) {
             switchboard_->install();
-            if (flags.shortcut) platform_.loop.post(wm::kActivate, 1, 0);
+            if (commandLine_.openManager) {
+                platform_.loop.post(wm::kActivate, wm::activate::kManagerMainWindow, 0);
+            } else if (flags.shortcut) {
+                platform_.loop.post(wm::kActivate, wm::activate::kShortcut, 0);
+            }
             return std::nullopt;
         }
         switchboard_.reset();

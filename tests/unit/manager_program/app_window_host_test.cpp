@@ -89,6 +89,18 @@ TEST_F(AppWindowHostTest, SettingsOnlySheetSaysItIsMissingInTheLanguageOfTheText
     }
 }
 
+TEST_F(AppWindowHostTest, AStandInSheetReplacesTheBoxAndGivesItsResult) {
+    start(kEnglish);
+    std::vector<MainWindowHost::SheetStart> starts;
+    host_->setSettingsSheet([&starts](MainWindowHost::SheetStart start) {
+        starts.push_back(start);
+        return MainWindowHost::kOpenMainWindow;
+    });
+    EXPECT_EQ(host_->runSettingsSheet(MainWindowHost::SheetStart::FirstPage), MainWindowHost::kOpenMainWindow);
+    EXPECT_EQ(starts, std::vector<MainWindowHost::SheetStart>{MainWindowHost::SheetStart::FirstPage});
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(AppWindowHostTest, DesktopOpenerFailureIsShownWithTheTarget) {
     start(kEnglish);
     const QString address = QStringLiteral("https://secure.skype.com/store");
@@ -106,6 +118,17 @@ TEST_F(AppWindowHostTest, DesktopOpenerFailureIsShownWithTheTarget) {
     EXPECT_EQ(boxes_[0].text, address + QStringLiteral(" could not be opened: this computer has no program set to open it."));
     EXPECT_EQ(boxes_[1].title, QStringLiteral("Keys"));
     EXPECT_TRUE(boxes_[1].text.startsWith(page)) << boxes_[1].text.toStdString();
+}
+
+TEST_F(AppWindowHostTest, HelpWindowShowsThePageInsteadOfTheDesktop) {
+    start(kEnglish);
+    std::vector<std::pair<QString, QString>> shown;
+    host_->setHelpWindow([&shown](const QString& file, const QString& title) { shown.emplace_back(file, title); });
+    system_.setOpenWithDesktopResult(false);  // would be a warning box if the desktop were asked
+    const QString page = QStringLiteral("/opt/kolm/Help/ENU/PhoneShortcutDefinition.html");
+    host_->showHelp(page, QStringLiteral("Keys"));
+    EXPECT_EQ(shown, (std::vector<std::pair<QString, QString>>{{page, QStringLiteral("Keys")}}));
+    EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

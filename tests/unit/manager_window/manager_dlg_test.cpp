@@ -45,7 +45,7 @@ public:
     }
     int runSettingsSheet(SheetStart start) override {
         sheets.push_back(start);
-        return 1;
+        return sheetResult;
     }
     void showHelp(const QString& file, const QString& title) override { helps.push_back({file, title}); }
 
@@ -53,6 +53,7 @@ public:
                                     {"IDS_VOICEMAIL", "Voicemail"}, {"IDS_PHONE_SHORTCUT_DEFINITION", "Keys"}};
     QString help = "/opt/kolm/Help/ENU/";
     bool settingsOnlyMode = false;
+    int sheetResult = 1;
     int playbackStops = 0;
     int playbackRefreshes = 0;
     std::vector<QString> addresses;
@@ -164,6 +165,23 @@ TEST_F(ManagerDlgTest, SettingsOnlyRunsTheSheetAndBuildsNoPages) {
     EXPECT_TRUE(pages_.empty());
     EXPECT_EQ(dlg_->menuBar(), nullptr);
     EXPECT_EQ(middleware_.receivedOf(middleware_.discover).size(), 1u);
+}
+
+TEST_F(ManagerDlgTest, TheSettingsOnlySheetCanAskForTheMainWindowWhichIsThenBuiltAndStaysAttached) {
+    host_.settingsOnlyMode = true;
+    host_.sheetResult = MainWindowHost::kOpenMainWindow;
+    create();
+    attach();
+    middleware_.received.clear();
+    EXPECT_TRUE(dlg_->runSettingsSheetAlone());
+    EXPECT_FALSE(dlg_->settingsOnly());
+    ASSERT_NE(dlg_->menuBar(), nullptr);
+    EXPECT_FALSE(pages_.empty());
+    EXPECT_EQ(dlg_->size(), CManagerDlg::kSize);
+    EXPECT_FALSE(dlg_->link().settingsOnly());  // the pages' notices are taken now
+    time_.runPending();
+    // No goodbye: the manager stays, now as its main window.
+    EXPECT_TRUE(middleware_.receivedOf(middleware_.changing).empty());
 }
 
 TEST_F(ManagerDlgTest, SwitchingShowsOneReloadedPageAndMovesTheSelection) {

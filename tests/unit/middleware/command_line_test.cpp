@@ -46,6 +46,25 @@ TEST(CommandLineTest, WordsAreFoundAnywhereAndTheFirstActionInTestOrderWins) {
     }
 }
 
+TEST(CommandLineTest, TheManagerWordAsksForTheManagersMainWindowAndStartsNormally) {
+    const struct {
+        std::vector<std::string> words;
+        bool openManager;
+    } cases[] = {
+        {{"MANAGER"}, true},
+        {{"NOSKYPE", "MANAGER"}, true},
+        {{"--home", "/opt/MANAGER"}, false},  // an option's value is no word
+        {{"manager"}, false},
+        {{"SHORTCUT"}, false},
+    };
+    for (const auto& c : cases) {
+        const CommandLine parsed = ParseCommandLine(c.words);
+        SCOPED_TRACE(parsed.text);
+        EXPECT_EQ(parsed.openManager, c.openManager);
+        EXPECT_EQ(parsed.action, Action::Run);
+    }
+}
+
 TEST(CommandLineTest, OptionsAreTakenOutOfTheWordSearch) {
     const std::vector<std::string> words{"--home", "/tmp/NOSKYPE", "--trace", "--handset", "sim", "SHORTCUT"};
     const CommandLine parsed = ParseCommandLine(words);

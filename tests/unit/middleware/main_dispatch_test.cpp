@@ -74,6 +74,7 @@ public:
 class MockManagerLink : public ManagerLinkPort {
 public:
     MOCK_METHOD(void, openManager, (bool), (override));
+    MOCK_METHOD(void, openManagerMainWindow, (), (override));
     MOCK_METHOD(void, notifyManager, (shared::ChangeCode), (override));
 };
 
@@ -419,6 +420,16 @@ TEST_F(MainDispatchTest, ActivateShowsTheNoticeWhileThePhoneIsNotUsable) {
     EXPECT_CALL(skype_, userOffline()).WillRepeatedly(Return(false));
     EXPECT_CALL(manager_, openManager(true));
     dispatch_.activate();
+}
+
+TEST_F(MainDispatchTest, TheManagersMainWindowIsOpenedWhenAskedForWhateverThePhonesState) {
+    EXPECT_CALL(skype_, attached()).WillRepeatedly(Return(false));
+    handset_.open_ = false;  // the tray's activation would show the notice instead
+    EXPECT_CALL(skype_, startSkype()).Times(0);
+    EXPECT_CALL(manager_, openManager(_)).Times(0);
+    EXPECT_CALL(manager_, openManagerMainWindow()).Times(1);
+    send(wm::kActivate, wm::activate::kManagerMainWindow);
+    EXPECT_FALSE(loop_.timerActive(main_timer::kOpenManager));
 }
 
 TEST_F(MainDispatchTest, LedTimersKeepRunning) {

@@ -369,6 +369,10 @@ TEST(ManagerTagsTest, TaIsAlwaysThereAndTwiceForType130) {
     const ManagerLaunchFacts all{true, true, false, 517, true, true};
     EXPECT_EQ(ManagerTags(all, true),
               "#WITHGBOX#WITHTA#WITHVOICEMAIL#WITHINFO#MCUVERSION_517_#ORVANEVER#SETTINGPAGE#WITHMICARRAY#WITHAEC");
+    // The main window is asked for by leaving out the settings sheet's tag alone.
+    EXPECT_EQ(ManagerTags(all, true, ManagerForm::MainWindow),
+              "#WITHGBOX#WITHTA#WITHVOICEMAIL#WITHINFO#MCUVERSION_517_#ORVANEVER#WITHMICARRAY#WITHAEC");
+    EXPECT_EQ(ManagerTags(facts, false, ManagerForm::MainWindow), ManagerTags(facts, false));
 }
 
 TEST(QuoteArgumentTest, SplittingGivesTheArgumentBack) {
@@ -396,6 +400,11 @@ TEST_F(ManagerLinkTest, OpenManagerStartsRaisesOrClosesIt) {
     EXPECT_EQ(words, (std::vector<std::string>{(folder_ / "KolmVMail").string(),
                                                 ManagerTags(side_.facts, true)}));
     EXPECT_EQ(side_.historyQueries, 1);
+    // The desktop menu's request starts the main window while no manager runs.
+    link_.openManagerMainWindow();
+    ASSERT_EQ(system_.programRuns().size(), 2u);
+    EXPECT_EQ(platform::SplitCommandLine(system_.programRuns()[1].commandLine)[1],
+              ManagerTags(side_.facts, true, ManagerForm::MainWindow));
 
     Client manager(time_, hub_, "manager");
     manager.bus->admitFromOtherPrograms(manager.window, shared::kRaiseManagerWindow);
@@ -405,7 +414,7 @@ TEST_F(ManagerLinkTest, OpenManagerStartsRaisesOrClosesIt) {
     time_.runPending();
     // The running manager is asked to come forward, not started again.
     EXPECT_EQ(manager.receivedOf(shared::kRaiseManagerWindow).size(), 1u);
-    EXPECT_EQ(system_.programRuns().size(), 1u);
+    EXPECT_EQ(system_.programRuns().size(), 2u);
 
     manager.received.clear();
     EXPECT_TRUE(link_.OpenManager(false));

@@ -160,6 +160,32 @@ TEST_F(MiddlewareAppTest, ShortcutStartAsksItsOwnWindowToOpenTheManager) {
     EXPECT_EQ(program.loop.timerPeriod(main_timer::kSkypeLaunch), platform::Milliseconds{5000});
 }
 
+TEST_F(MiddlewareAppTest, TheManagerWordStartsTheManagersMainWindowWithTheUsualTagsButTheSettingsSheets) {
+    std::ofstream(folder_ / "KolmVMail") << "#!/bin/sh\n";
+    writeSettings("[CUSTOMER]\nORVANEMODEL=1\n");  // the vendor model: its tray starts the settings sheet
+    // The word reaches a running middleware through a second start, or is a first start's own.
+    for (const bool secondStart : {true, false}) {
+        SCOPED_TRACE(secondStart);
+        Program first(time_, hub_);
+        auto firstApp = makeApp(first, secondStart ? std::vector<std::string>{} : std::vector<std::string>{"MANAGER"});
+        ASSERT_FALSE(firstApp->start().has_value());
+        Program second(time_, hub_);
+        auto secondApp = makeApp(second, {"MANAGER"});
+        if (secondStart) {
+            EXPECT_EQ(secondApp->start(), 0);
+        }
+        time_.runPending();
+
+        // No handset is attached: the tray's route would show the set-up notice, the menu's opens the manager.
+        ASSERT_EQ(first.system.programRuns().size(), 1u);
+        const std::string& commandLine = first.system.programRuns()[0].commandLine;
+        EXPECT_NE(commandLine.find("KolmVMail\" \"#WITHTA#WITHINFO#MCUVERSION_0_#ORVANEVER"), std::string::npos)
+            << commandLine;
+        EXPECT_EQ(commandLine.find("SETTINGPAGE"), std::string::npos) << commandLine;
+        firstApp.reset();
+    }
+}
+
 TEST_F(MiddlewareAppTest, OneShotActionsRunAndEndWithoutAWindow) {
     struct Case {
         std::vector<std::string> words;

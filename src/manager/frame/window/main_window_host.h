@@ -30,6 +30,8 @@ public:
     virtual bool openAddress(const QString& address) = 0;
 
     enum class SheetStart { FirstPage, InformationPage };
+    // The sheet's result when the user asked it for the main window (settings-only mode).
+    static constexpr int kOpenMainWindow = 2;
     // Runs the settings sheet modally; its result.
     virtual int runSettingsSheet(SheetStart start) = 0;
     // Shows a local help page with a title.

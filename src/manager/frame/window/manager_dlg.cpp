@@ -48,6 +48,7 @@ PageFactory UnbuiltPages(const MainWindowHost& host) {
 CManagerDlg::CManagerDlg(Context context)
     : loop_(context.loop),
       bus_(context.bus),
+      settingsOnly_(context.host.settingsOnly()),
       window_(context.window),
       host_(context.host),
       data_(context.data),
@@ -74,8 +75,10 @@ CManagerDlg::CManagerDlg(Context context)
     loop_.setWindowProc([this](const platform::Message& message) { return windowProc(message); });
     bus_.admitFromOtherPrograms(window_, shared::kRaiseManagerWindow);
     link_.start(window_);
-    if (host_.settingsOnly()) return;
+    if (!settingsOnly_) buildMainForm();
+}
 
+void CManagerDlg::buildMainForm() {
     userName_ = data_.currentUser();
     if (!userName_.isEmpty()) setWindowTitle(windowTitle() + QLatin1Char(' ') + userName_);
     startSettings_ = data_.startSettings();
@@ -95,16 +98,24 @@ CManagerDlg::CManagerDlg(Context context)
 CManagerDlg::~CManagerDlg() { loop_.setWindowProc({}); }
 
 int CManagerDlg::run() {
-    if (host_.settingsOnly()) {
-        host_.runSettingsSheet(MainWindowHost::SheetStart::FirstPage);
-        link_.sayGoodbye();
-        return 1;
-    }
+    if (settingsOnly_ && !runSettingsSheetAlone()) return 1;
     return exec();
 }
 
+bool CManagerDlg::runSettingsSheetAlone() {
+    if (host_.runSettingsSheet(MainWindowHost::SheetStart::FirstPage) != MainWindowHost::kOpenMainWindow) {
+        link_.sayGoodbye();
+        return false;
+    }
+    trace_.line("the settings sheet asks for the main window");
+    settingsOnly_ = false;
+    link_.showPages();
+    buildMainForm();
+    return true;
+}
+
 void CManagerDlg::raiseWindow() {
-    if (!host_.settingsOnly()) {
+    if (!settingsOnly_) {
         showNormal();
         raise();
         activateWindow();
@@ -300,7 +311,7 @@ void CManagerDlg::closeEveryWindow() {
 
 void CManagerDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    if (host_.settingsOnly()) return;
+    if (settingsOnly_) return;
     QPainter painter(this);
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);

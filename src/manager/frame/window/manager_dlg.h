@@ -55,9 +55,14 @@ public:
     CManagerDlg(const CManagerDlg&) = delete;
     CManagerDlg& operator=(const CManagerDlg&) = delete;
 
-    // Runs the window modally; in settings-only mode runs the settings sheet instead and gives 1.
-    // Either way the middleware hears the goodbye (1826) when it ends.
+    // Runs the window modally; in settings-only mode runs the settings sheet instead and gives 1,
+    // unless the user asks the sheet for the main window. Either way the middleware hears the
+    // goodbye (1826) when it ends.
     int run();
+    // The settings-only mode's sheet: true when the user asked it for the main window, which is
+    // then built (the caller runs it); false when the sheet ended the program (goodbye said).
+    bool runSettingsSheetAlone();
+    bool settingsOnly() const { return settingsOnly_; }
 
     // Brings the manager to the front, as a later start or the middleware asks: the main window,
     // or in settings-only mode the settings sheet alone (the empty dialog stays hidden), and an
@@ -98,6 +103,8 @@ private:
     void notice(ManagerNotice notice) override;
 
     std::int64_t windowProc(const platform::Message& message);
+    // The main window's look, strip and pages (not in settings-only mode).
+    void buildMainForm();
     void buildStrip();
     void buildPages();
     void showHelp();
@@ -108,6 +115,8 @@ private:
 
     platform::EventLoop& loop_;
     platform::DesktopBus& bus_;
+    // Started with SETTINGPAGE and still showing only the sheet.
+    bool settingsOnly_ = false;
     const platform::WindowHandle window_;
     MainWindowHost& host_;
     MainWindowData& data_;

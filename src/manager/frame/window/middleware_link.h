@@ -67,6 +67,8 @@ public:
 
     platform::WindowHandle middlewareWindow() const { return middleware_; }
     bool settingsOnly() const { return settingsOnly_; }
+    // The settings-only window became the main window: the pages' notices are taken from now on.
+    void showPages() { settingsOnly_ = false; }
 
 private:
     void broadcastDiscover();
@@ -75,7 +77,7 @@ private:
 
     platform::DesktopBus& bus_;
     MiddlewareNotices& notices_;
-    const bool settingsOnly_;
+    bool settingsOnly_;
     platform::MessageId discoverId_ = 0;
     platform::MessageId attachId_ = 0;
     platform::MessageId changingId_ = 0;
