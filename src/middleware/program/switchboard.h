@@ -16,6 +16,7 @@
 #include "platform/library_loader.h"
 #include "platform/skype_automation.h"
 #include "plugins/plugin_host.h"
+#include "plugins/voice_effects.h"
 #include "skype/skype_session.h"
 #include "core/phone_part.h"
 #include "core/status_refresh.h"
@@ -82,6 +83,7 @@ private:
     // The player and recorder as the answering machine uses them.
     HandsetAudioSound answeringSound_;
     PluginHost plugins_;
+    VoiceEffects voiceEffects_;
     SystemActions systemActions_;
     StatusRefresh status_;
     PhonePart phone_;
