@@ -18,7 +18,7 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
              {context.settings, handset_.config(),
               [this] { return handset_.device().productKind() == HandsetDevice::kProductKindHeadphoneSet; }, skype_}),
       answeringSound_(audio_, context.settings.installFolder()),
-      plugins_(platform_.libraries),
+      plugins_(platform_.libraries, context.loop, handset_.config()),
       voiceEffects_(context.settings, handset_.driver()),
       systemActions_(context.loop, context.system, context.settings,
                      {platform_.programFile, context.settings.installFolder()}, context.trace),
@@ -35,6 +35,7 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
       dispatch_(context.loop, handset_, {phone_, skype_, tray_, managerLink_, audio_, phone_, answeringMachine_, plugins_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
     phone_.connect();
+    handset_.output().setNotificationPlugin(&plugins_.notifyPlugin());
     audio_.setVoiceEffectToggle([this](VoiceEffect effect) { voiceEffects_.toggle(effect); });
     answeringMachine_.connect(
         {skype_.model(), skype_, managerLink_, phone_, answeringSound_, [this] { return window_.modelFlag(); },

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "fake/fake_event_loop.h"
 #include "fake/fake_library_loader.h"
 #include "plugins/media_control.h"
 #include "plugins/plugin_host.h"
@@ -124,7 +125,10 @@ TEST_F(MediaControlTest, OnlyAZeroResultIsSuccess) {
 
 TEST_F(MediaControlTest, TheHostLoadsAtStartAndReleasesAtStop) {
     loader.install("KolmMplayer.dll", kFullLibrary);
-    PluginHost host(&loader);
+    platform::fake::VirtualTime time;
+    platform::fake::FakeEventLoop window(time);
+    const DeviceConfig config;
+    PluginHost host(&loader, window, config);
     EXPECT_FALSE(host.mediaPlayer().loaded());
     host.start();
     EXPECT_EQ(loader.loadedCount(), 1);
@@ -136,7 +140,10 @@ TEST_F(MediaControlTest, TheHostLoadsAtStartAndReleasesAtStop) {
 }
 
 TEST_F(MediaControlTest, WithoutALoaderNothingLoads) {
-    PluginHost host(nullptr);
+    platform::fake::VirtualTime time;
+    platform::fake::FakeEventLoop window(time);
+    const DeviceConfig config;
+    PluginHost host(nullptr, window, config);
     host.start();
     EXPECT_FALSE(host.mediaPlayer().loaded());
     EXPECT_FALSE(host.mediaPlayer().PlayerCommand("MEDIAPLAYER", "PLAY"));
