@@ -68,6 +68,11 @@ public:
     void toggleHandsetMute() override;
     std::optional<int> handsetVolume() override;
     void setHandsetVolume(int volume) override;
+    // The voice-effect keys reach the voice effects the switchboard connects; nothing before.
+    void toggleVoiceEffect(VoiceEffect effect) override {
+        if (voiceEffectToggle_) voiceEffectToggle_(effect);
+    }
+    void setVoiceEffectToggle(std::function<void(VoiceEffect)> toggle) { voiceEffectToggle_ = std::move(toggle); }
 
     // SoundPort.
     // The ring sound plays on the handset's sink at the levels the attach set.
@@ -95,6 +100,7 @@ public:
     SoundRecorder& recorder() { return recorder_; }
 
 private:
+    std::function<void(VoiceEffect)> voiceEffectToggle_;
     // The devices Skype uses for a call on the handset: the driver's call devices where it made
     // them, else the handset's own.
     platform::AudioDeviceNames skypeDevices() const;

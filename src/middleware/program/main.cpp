@@ -8,6 +8,7 @@
 #include "linux/backend_choice.h"
 #include "linux/dbus_desktop_bus.h"
 #include "linux/dbus_skype_automation.h"
+#include "linux/dl_library_loader.h"
 #include "linux/linux_system_services.h"
 #include "linux/pulse_handset_driver.h"
 #include "linux/pulse_sound_server.h"
@@ -77,13 +78,18 @@ int main(int argc, char** argv) {
     // Skype's windows are those its program publishes next to its API window on the bus.
     backend::DBusSkypeAutomation skypeWindows(bus.connection());
 
+    // Optional libraries load only from the folder of this program's own file, never from the
+    // data folder that --home or KOLM_HOME choose, nor by a search path.
+    const std::filesystem::path programFolder = kolm::platform::RunningProgramFolder();
+    backend::DlLibraryLoader libraries(programFolder);
+
     kolm::middleware::MiddlewareApp app(
         {loop, bus, system, settings,
          {{*handsetBackends->hid, *handsetBackends->usb, driver, deviceWaits, handsetBackends->monitor.get()},
          {sound.mixer(), sound.devices(), sound.streams()}, tray,
           dialogs, skypeWindows,
           kolm::middleware::SkypeProfileBase(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-          kolm::platform::RunningProgramFolder() / "middleware"}},
+          programFolder / "middleware", &libraries}},
         commandLine, UserHomeFolder(), std::cout, std::cerr);
     if (const auto exitCode = app.start()) return *exitCode;
 

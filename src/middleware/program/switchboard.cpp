@@ -18,21 +18,25 @@ Switchboard::Switchboard(MiddlewareContext& context, MainWindow& window, Switchb
              {context.settings, handset_.config(),
               [this] { return handset_.device().productKind() == HandsetDevice::kProductKindHeadphoneSet; }, skype_}),
       answeringSound_(audio_, context.settings.installFolder()),
+      plugins_(platform_.libraries, context.loop, handset_.config()),
+      voiceEffects_(context.settings, handset_.driver()),
       systemActions_(context.loop, context.system, context.settings,
                      {platform_.programFile, context.settings.installFolder()}, context.trace),
       status_(tray_, handset_, context.settings, window, skype_, answeringMachine_, systemActions_),
-      phone_({context.loop, handset_, context.settings, window, skype_, answeringMachine_, audio_, audio_, plugins_,
+      phone_({context.loop, handset_, context.settings, window, skype_, answeringMachine_, audio_, audio_, plugins_.mediaPlayer(),
               managerLink_, status_}),
       managerActions_(handset_, context.settings, skype_, phone_, answeringMachine_, context.trace),
       managerLink_(context.loop, context.bus, context.settings, context.system, managerActions_, managerActions_, context.trace),
       skype_(context.loop, context.bus, platform_.skypeWindows, context.settings.batch(),
-             SkypeSessionParts{handset_, phone_, answeringMachine_, audio_, plugins_, audio_, audio_, systemActions_},
+             SkypeSessionParts{handset_, phone_, answeringMachine_, audio_, plugins_.mediaPlayer(), audio_, audio_, systemActions_},
              platform_.skypeProfileBase),
       tray_({platform_.tray, platform_.dialogs, managerLink_, skype_, handset_.driver()}, context.loop, context.settings,
             handset_.config(), window, [this] { dispatch_.activate(); }, context.trace),
       dispatch_(context.loop, handset_, {phone_, skype_, tray_, managerLink_, audio_, phone_, answeringMachine_, plugins_},
                 {context.settings, window.computerName(), window.modelFlag()}) {
     phone_.connect();
+    handset_.output().setNotificationPlugin(&plugins_.notifyPlugin());
+    audio_.setVoiceEffectToggle([this](VoiceEffect effect) { voiceEffects_.toggle(effect); });
     answeringMachine_.connect(
         {skype_.model(), skype_, managerLink_, phone_, answeringSound_, [this] { return window_.modelFlag(); },
          [this] { skype_.windows().clearAddressBar(); }});

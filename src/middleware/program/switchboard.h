@@ -13,7 +13,10 @@
 #include "parts/audio.h"
 #include "parts/plugins.h"
 #include "parts/system_actions.h"
+#include "platform/library_loader.h"
 #include "platform/skype_automation.h"
+#include "plugins/plugin_host.h"
+#include "plugins/voice_effects.h"
 #include "skype/skype_session.h"
 #include "core/phone_part.h"
 #include "core/status_refresh.h"
@@ -34,6 +37,8 @@ struct SwitchboardPlatform {
     std::filesystem::path skypeProfileBase;
     // This program's file, for the autostart entry.
     std::filesystem::path programFile;
+    // Loads the optional libraries from the installation folder; none: every such feature is off.
+    platform::LibraryLoader* libraries = nullptr;
 };
 
 // The program's parts and their wiring: the handset, Skype, the phone, the answering machine, the
@@ -77,7 +82,8 @@ private:
     HandsetAudio audio_;
     // The player and recorder as the answering machine uses them.
     HandsetAudioSound answeringSound_;
-    QuietPlugins plugins_;
+    PluginHost plugins_;
+    VoiceEffects voiceEffects_;
     SystemActions systemActions_;
     StatusRefresh status_;
     PhonePart phone_;

@@ -202,12 +202,15 @@ private:
 // folder. feed() hands one notification over; settle() lets the loop run the settings commit.
 class SkypeHandlerHarness {
 public:
-    explicit SkypeHandlerHarness(SkypeNotificationOptions options = {}, bool softwareRinger = false)
+    // `player` stands for the desktop media player when given, else the recording one below.
+    explicit SkypeHandlerHarness(SkypeNotificationOptions options = {}, bool softwareRinger = false,
+                                 MediaPlayerPort* player = nullptr)
         : ringer(sound, handset, softwareRinger),
           ringSounds(folder.path() / "skype"),
           mirror(loop, [this] { return settingsPath(); }, manager),
           handler(model, loop, mirror,
-                  SkypeNotificationParts{commands, windows, handset, phone, answeringMachine, playback, mediaPlayer,
+                  SkypeNotificationParts{commands, windows, handset, phone, answeringMachine, playback,
+                                         player != nullptr ? *player : mediaPlayer,
                                          sound, ringer, ringSounds},
                   options) {
         loop.setWindowProc([this](const platform::Message& message) -> std::int64_t {
