@@ -46,7 +46,7 @@ public:
         std::function<void(const std::string& problem)> scriptErrors;
         std::function<void(int exitCode)> scriptFinished;
         std::function<void()> closeRequested;  // the loop got msg::kClose (a stop signal)
-        std::function<void(const std::string& note)> soundNotes;  // also in the transcript
+        std::function<void(const std::string& note)> soundNotes = nullptr;  // also in the transcript
     };
 
     SkypeSimulator(platform::EventLoop& loop, platform::DesktopBus& bus, Settings settings, Io io);
