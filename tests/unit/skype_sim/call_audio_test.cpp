@@ -141,7 +141,7 @@ TEST_F(CallAudioTest, UnusableVoicesAreRefusedAndTheVoiceStays) {
     EXPECT_NEAR(CrossingsPerSecond(played(kCallSpeaker), CallAudio::kToneRate), 1200, 10);
 }
 
-TEST_F(CallAudioTest, MissingDevicesOrNoSoundServerLeaveTheCallSilentWithANote) {
+TEST_F(CallAudioTest, MissingDevicesLeaveTheCallSilentWithANoteAndNoStreamsLeaveItSilent) {
     audio.callStatus(101, "INPROGRESS", "gone speaker", "gone microphone");
     EXPECT_THAT(notes, Contains(HasSubstr("no sink gone speaker")));
     EXPECT_THAT(notes, Contains(HasSubstr("no source gone microphone")));
@@ -151,7 +151,7 @@ TEST_F(CallAudioTest, MissingDevicesOrNoSoundServerLeaveTheCallSilentWithANote) 
     std::vector<std::string> silentNotes;
     CallAudio silent(loop, nullptr, folder, [&](const std::string& note) { silentNotes.push_back(note); });
     silent.callStatus(102, "INPROGRESS", kCallSpeaker, kCallMicrophone);
-    EXPECT_THAT(silentNotes, Contains(HasSubstr("no sound server")));
+    EXPECT_TRUE(silentNotes.empty()) << "sound that was not asked for is not missed";
     EXPECT_EQ(silent.activeCall(), 0);
 }
 

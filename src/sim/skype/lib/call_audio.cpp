@@ -86,10 +86,8 @@ void CallAudio::callStatus(int callId, std::string_view status, const std::strin
 }
 
 void CallAudio::start(int callId, const std::string& audioOut, const std::string& audioIn) {
-    if (streams_ == nullptr) {
-        notes_("call " + std::to_string(callId) + " carries no sound: no sound server is used");
-        return;
-    }
+    // Sound was not asked for: calls are silent, as they always were, and say nothing about it.
+    if (streams_ == nullptr) return;
     activeCall_ = callId;
     voicePosition_ = 0;
     heard_.clear();

@@ -19,8 +19,8 @@ namespace kolm::sim::skype {
 // is kept as what the caller heard; when the call ends that is written to
 // `<folder>/heard_<call id>.wav`. One call at a time carries sound: Skype's own devices serve one.
 //
-// Without streams (no sound server) or when a device cannot be opened, the call goes on silent and
-// a note says why.
+// Without streams (sound not asked for) calls are silent without a word; when the sound server does
+// not answer or a device cannot be opened, the call goes on silent and a note says why.
 class CallAudio {
 public:
     // Stream notices arrive on the loop as this message; the owner hands them to onStreamNotice().
