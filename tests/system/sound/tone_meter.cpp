@@ -1,13 +1,18 @@
 // tone-meter RATE < raw: reads signed 16-bit little-endian mono samples and prints the strongest
 // frequency between 100 and 4000 Hz (in 5 Hz steps) and the RMS level (0..32767) of the loudest
 // half second: how a test listens to what a sound device played.
+// tone-meter --wav FILE: the same for the first channel of a 16-bit PCM WAV file, followed by the
+// file's length in seconds (to one decimal): how a test checks a recording.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <numbers>
 #include <vector>
+
+#include "shared/wav_file.h"
 
 namespace {
 
@@ -22,22 +27,56 @@ double Power(const std::vector<double>& samples, double frequency, double rate) 
     return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
 }
 
+// The first channel of a 16-bit PCM WAV file and its rate; false when the file is not one.
+bool ReadWav(const char* name, std::vector<double>& samples, long& rate) {
+    kolm::shared::WavFile wav;
+    if (wav.open(name, nullptr, kolm::shared::WavFile::Mode::kRead) != kolm::shared::WavResult::kOk) {
+        std::cerr << "tone-meter: " << wav.error() << '\n';
+        return false;
+    }
+    const kolm::shared::WavFormat& format = wav.format();
+    if (!format.isPcm() || format.bitsPerSample != 16) {
+        std::cerr << "tone-meter: " << name << " is not 16-bit PCM\n";
+        return false;
+    }
+    rate = static_cast<long>(format.sampleRate);
+    std::vector<std::uint8_t> buffer(format.blockAlign * 4096UL);
+    std::size_t got = 0;
+    while (wav.read(buffer, got) == kolm::shared::WavResult::kOk && got > 0) {
+        for (std::size_t at = 0; at + 1 < got; at += format.blockAlign) {
+            samples.push_back(static_cast<std::int16_t>(buffer[at] | buffer[at + 1] << 8));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long rate = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+    const bool wavFile = argc == 3 && std::strcmp(argv[1], "--wav") == 0;
+    long rate = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+    std::vector<double> samples;
+    if (wavFile) {
+        if (!ReadWav(argv[2], samples, rate)) return 1;
+    }
     if (rate < 1000 || rate > 192000) {
-        std::cerr << "usage: tone-meter RATE < samples.raw\n";
+        std::cerr << "usage: tone-meter RATE < samples.raw | tone-meter --wav FILE\n";
         return 2;
     }
-    std::vector<double> samples;
     unsigned char pair[2];
-    while (samples.size() < 60UL * static_cast<unsigned long>(rate) && std::fread(pair, 1, 2, stdin) == 2) {
+    while (!wavFile && samples.size() < 60UL * static_cast<unsigned long>(rate) && std::fread(pair, 1, 2, stdin) == 2) {
         samples.push_back(static_cast<std::int16_t>(pair[0] | pair[1] << 8));
     }
+    const double seconds = static_cast<double>(samples.size()) / static_cast<double>(rate);
+    const auto length = [&] {
+        if (!wavFile) return std::string();
+        char text[32];
+        std::snprintf(text, sizeof text, " %.1f", seconds);
+        return std::string(text);
+    };
     const std::size_t window = static_cast<std::size_t>(rate / 2);
     if (samples.size() < window) {
-        std::cout << "0 0\n";
+        std::cout << "0 0" << length() << '\n';
         return 0;
     }
     // The loudest half second.
@@ -61,6 +100,7 @@ int main(int argc, char** argv) {
             strongest = frequency;
         }
     }
-    std::cout << strongest << ' ' << std::lround(std::sqrt(bestEnergy / static_cast<double>(window))) << '\n';
+    std::cout << strongest << ' ' << std::lround(std::sqrt(bestEnergy / static_cast<double>(window))) << length()
+              << '\n';
     return 0;
 }

@@ -39,6 +39,18 @@ TEST(ScriptLineTest, ReadsEveryVerbsArguments) {
     EXPECT_EQ(ParseScriptLine("expect-command SET CALL * STATUS INPROGRESS").command->number,
               kDefaultExpectMilliseconds);
 
+    const struct {
+        const char* line;
+        std::int64_t hertz;
+        std::string file;
+    } voices[] = {{"voice tone=600", 600, ""}, {"voice file=/tmp/a b.wav", 0, "/tmp/a b.wav"}, {"voice silence", 0, ""}};
+    for (const auto& voice : voices) {
+        const ScriptCommand command = *ParseScriptLine(voice.line).command;
+        EXPECT_EQ(command.verb, ScriptCommand::Verb::Voice) << voice.line;
+        EXPECT_EQ(command.number, voice.hertz) << voice.line;
+        EXPECT_EQ(command.text, voice.file) << voice.line;
+    }
+
     EXPECT_FALSE(ParseScriptLine("   ").command);
     EXPECT_FALSE(ParseScriptLine("# a comment").command);
 }
@@ -62,6 +74,11 @@ TEST(ScriptLineTest, RefusesMalformedLinesWithAReason) {
         "friend alice speed=123 A",     // speed dial too long
         "status alice",                 // no word
         "send",                         // nothing to send
+        "voice",                        // no voice
+        "voice tone=20",                // below the tones played
+        "voice tone=600Hz",             // not a number
+        "voice file=",                  // no file
+        "voice loud",                   // unknown
     };
     for (const char* line : bad) {
         const ScriptLine parsed = ParseScriptLine(line);

@@ -37,5 +37,11 @@ TEST(SimOptionsTest, TheGreetingDelayIsMillisecondsWithinItsRange) {
     }
 }
 
+TEST(SimOptionsTest, SoundIsOnlyUsedWhenAskedFor) {
+    EXPECT_FALSE(ParseSimOptions({}).options->sound) << "the machine's sound server is left alone";
+    EXPECT_TRUE(ParseSimOptions({"--headless", "--sound"}).options->sound);
+    EXPECT_FALSE(ParseSimOptions({"--sound=1"}).options.has_value()) << "a switch takes no value";
+}
+
 }  // namespace
 }  // namespace kolm::sim::skype

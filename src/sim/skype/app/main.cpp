@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "control_endpoint.h"
 #include "linux/dbus_desktop_bus.h"
+#include "linux/pulse_sound_server.h"
 #include "linux/qt_event_loop.h"
 #include "linux/termination_signals.h"
 #include "sim/skype/sim_options.h"
@@ -149,7 +151,21 @@ int main(int argc, char** argv) {
     io.scriptErrors = PrintError;
     io.scriptFinished = [&loop](int exitCode) { loop.quit(exitCode); };
     io.closeRequested = [&loop] { loop.quit(EXIT_SUCCESS); };
-    SkypeSimulator simulator(loop, bus, {options.handle, options.attachResult, options.greetingDelay}, std::move(io));
+    io.soundNotes = [](const std::string& note) { PrintError(note); };
+    SkypeSimulator::Settings settings{options.handle, options.attachResult, options.greetingDelay};
+    // What the callers heard goes beside the transcript. The sound server is reached only when
+    // asked for: a test's simulator must not play into the machine's own speakers.
+    settings.heardFolder = options.transcriptFile.empty() ? std::filesystem::path(".")
+                                                          : std::filesystem::path(options.transcriptFile).parent_path();
+    if (settings.heardFolder.empty()) settings.heardFolder = ".";
+    std::unique_ptr<backend::PulseSoundServer> soundServer;
+    if (options.sound) {
+        backend::PulseConnection::Options pulse;
+        pulse.clientName = "skype-sim";
+        soundServer = std::make_unique<backend::PulseSoundServer>(std::move(pulse));
+        settings.audio = &soundServer->streams();
+    }
+    SkypeSimulator simulator(loop, bus, settings, std::move(io));
 
     ControlEndpoint endpoint(simulator, [&loop] { loop.quit(EXIT_SUCCESS); });
     control = &endpoint;

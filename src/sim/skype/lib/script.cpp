@@ -11,7 +11,7 @@ namespace kolm::sim::skype {
 namespace {
 using Verb = ScriptCommand::Verb;
 
-constexpr std::array<std::pair<std::string_view, Verb>, 23> kVerbs{{
+constexpr std::array<std::pair<std::string_view, Verb>, 24> kVerbs{{
     {"login", Verb::Login},       {"logout", Verb::Logout},     {"friend", Verb::Friend},
     {"unfriend", Verb::Unfriend}, {"status", Verb::Status},     {"ring", Verb::Ring},
     {"call", Verb::Call},         {"answer", Verb::Answer},     {"hangup", Verb::Hangup},
@@ -19,7 +19,7 @@ constexpr std::array<std::pair<std::string_view, Verb>, 23> kVerbs{{
     {"hold", Verb::Hold},         {"resume", Verb::Resume},     {"voicemail", Verb::Voicemail},
     {"balance", Verb::Balance},   {"chat", Verb::Chat},         {"attach-result", Verb::AttachResult},
     {"send", Verb::Send},         {"wait", Verb::Wait},         {"expect-command", Verb::ExpectCommand},
-    {"echo", Verb::Echo},         {"quit", Verb::Quit},
+    {"echo", Verb::Echo},         {"quit", Verb::Quit},         {"voice", Verb::Voice},
 }};
 
 ScriptLine Refuse(std::string problem) { return {std::nullopt, std::move(problem)}; }
@@ -97,6 +97,26 @@ ScriptLine ExpectCommand(ScriptCommand command, std::string_view rest) {
     if (rest.empty()) return Refuse("expect-command needs a pattern");
     command.text = std::string(rest);
     return {std::move(command), {}};
+}
+
+// "tone=HZ", "file=PATH" or "silence": what the far end says into calls from now on.
+ScriptLine Voice(ScriptCommand command, std::string_view rest) {
+    constexpr std::string_view kTone = "tone=", kFile = "file=";
+    if (rest == "silence") return {std::move(command), {}};
+    if (rest.substr(0, kTone.size()) == kTone) {
+        const auto hertz = ParseInteger(rest.substr(kTone.size()), kMinVoiceToneHz, kMaxVoiceToneHz);
+        if (!hertz) {
+            return Refuse("a voice tone is " + std::to_string(kMinVoiceToneHz) + " to " +
+                          std::to_string(kMaxVoiceToneHz) + " Hz: " + std::string(rest));
+        }
+        command.number = *hertz;
+        return {std::move(command), {}};
+    }
+    if (rest.substr(0, kFile.size()) == kFile && rest.size() > kFile.size()) {
+        command.text = std::string(rest.substr(kFile.size()));
+        return {std::move(command), {}};
+    }
+    return Refuse("voice takes tone=HZ, file=PATH or silence");
 }
 }  // namespace
 
@@ -208,6 +228,8 @@ ScriptLine ParseScriptLine(std::string_view line) {
         }
         case Verb::ExpectCommand:
             return ExpectCommand(std::move(command), tokens.rest());
+        case Verb::Voice:
+            return Voice(std::move(command), tokens.rest());
     }
     return Refuse("unknown command");
 }

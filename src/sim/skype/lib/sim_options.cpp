@@ -58,9 +58,9 @@ ParsedSimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             options.shutdown = true;
             continue;
         }
-        if (name == "--headless" || name == "--help") {
+        if (name == "--headless" || name == "--help" || name == "--sound") {
             if (value) return {std::nullopt, name + " takes no value"};
-            (name == "--headless" ? options.headless : options.help) = true;
+            (name == "--headless" ? options.headless : name == "--help" ? options.help : options.sound) = true;
             continue;
         }
         if (name != "--script" && name != "--transcript" && name != "--attach-result" && name != "--handle" &&
@@ -88,6 +88,10 @@ Usage: skype-sim [options]
   --handle NAME         the signed-in Skype name; default kolmuser
   --greeting-delay MS   a new client gets the status lines MS after the attach answer
                         (0 to 10000, default 200; 0 sends them right behind it)
+  --sound               calls in progress carry sound on the sound server (PulseAudio): the
+                        caller's voice (script line "voice") plays on Skype's AUDIO_OUT, and
+                        what reaches AUDIO_IN is written to heard_<call id>.wav beside the
+                        transcript (in the current folder without --transcript)
   --help                this text
   /shutdown             end the skype-sim that runs on this bus (as Skype's own option does)
 
@@ -100,6 +104,7 @@ Script lines (one a line, '#' starts a comment):
   answer|hangup|giveup|busy|fail|hold|resume [CALLID]
   voicemail FROM SECONDS | balance HUNDREDTHS CURRENCY | chat FROM TEXT...
   attach-result N | send LINE... | echo TEXT...
+  voice tone=HZ | voice file=WAV | voice silence   the callers' voice from now on (--sound)
   wait MS | expect-command PATTERN [Nms] | quit
 
 Control interface: net.kolm.SkypeSim on the session bus, object /net/kolm/SkypeSim,

@@ -1,5 +1,7 @@
 #include "sim/skype/skype_simulator.h"
 
+#include <sstream>
+
 #include "sim/skype/api_text.h"
 
 namespace kolm::sim::skype {
@@ -36,6 +38,11 @@ SkypeSimulator::SkypeSimulator(platform::EventLoop& loop, platform::DesktopBus& 
                          if (errors) errors(problem);
                      },
                      std::move(io.scriptFinished)}),
+      callAudio_(loop, settings.audio, settings.heardFolder,
+                 [this, notes = std::move(io.soundNotes)](const std::string& note) {
+                     transcript_.record(Kind::Note, note);
+                     if (notes) notes(note);
+                 }),
       closeRequested_(std::move(io.closeRequested)),
       greetingDelay_(settings.greetingDelay) {
     transport_.setAttachResult(settings.attachResult);
@@ -50,6 +57,17 @@ bool SkypeSimulator::start() {
 void SkypeSimulator::sendLine(OutputKind kind, const std::string& line) {
     const bool delivered = transport_.send(line);
     transcript_.record(kind == OutputKind::Reply ? Kind::Reply : Kind::Notification, line, delivered);
+    followCallStatus(line);
+}
+
+// "CALL <id> STATUS <status>", as a notification or a reply: the call's sound follows it.
+void SkypeSimulator::followCallStatus(const std::string& line) {
+    std::istringstream words(line);
+    std::string object, property, status;
+    int id = 0;
+    if (!(words >> object >> id >> property >> status) || object != "CALL" || property != "STATUS") return;
+    const Account& account = engine_.world().account;
+    callAudio_.callStatus(id, status, account.audioOut, account.audioIn);
 }
 
 void SkypeSimulator::onCommand(const std::string& text) {
@@ -63,6 +81,10 @@ void SkypeSimulator::onOtherMessage(const platform::Message& message) {
     if (message.id == platform::msg::kTimer && message.wParam == kGreetingTimer) {
         loop_.killTimer(kGreetingTimer);
         engine_.greetClient();
+        return;
+    }
+    if (message.id == CallAudio::kStreamNotice) {
+        callAudio_.onStreamNotice(message);
         return;
     }
     if (message.id == platform::msg::kTimer) script_.onTimer(static_cast<std::uint32_t>(message.wParam));
@@ -157,6 +179,9 @@ std::string SkypeSimulator::perform(const ScriptCommand& command) {
             break;
         case Verb::Send:
             engine_.sendRaw(command.text);
+            break;
+        case Verb::Voice:
+            problem = callAudio_.setVoice(static_cast<int>(command.number), command.text);
             break;
         case Verb::Echo:
         case Verb::Wait:

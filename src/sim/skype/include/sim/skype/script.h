@@ -36,6 +36,7 @@ struct ScriptCommand {
         ExpectCommand, // text = pattern, number = time-out in milliseconds
         Echo,          // text
         Quit,
+        Voice,         // the caller's voice from now on: number = tone in Hz, or text = a WAV file; neither: silence
     };
     Verb verb = Verb::Echo;
     std::string handle;
@@ -55,6 +56,8 @@ struct ScriptLine {
 inline constexpr std::size_t kMaxScriptLineLength = 1024;
 inline constexpr std::int64_t kMaxScriptWaitMilliseconds = 600000;
 inline constexpr std::int64_t kDefaultExpectMilliseconds = 5000;
+inline constexpr std::int64_t kMinVoiceToneHz = 50;
+inline constexpr std::int64_t kMaxVoiceToneHz = 4000;
 
 ScriptLine ParseScriptLine(std::string_view line);
 

@@ -18,6 +18,8 @@ struct SimOptions {
     std::string handle = "kolmuser";
     // How long after the attach answer a new client gets Skype's status lines.
     std::chrono::milliseconds greetingDelay{200};
+    // Calls in progress carry sound on the sound server; off, the machine's sound server is left alone.
+    bool sound = false;
     bool help = false;
     // "/shutdown", as Skype takes it: the running skype-sim of this bus ends, this one starts none.
     bool shutdown = false;

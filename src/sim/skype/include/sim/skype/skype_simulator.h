@@ -1,13 +1,16 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/audio_streams.h"
 #include "platform/desktop_bus.h"
 #include "platform/event_loop.h"
 #include "sim/skype/api_transport.h"
+#include "sim/skype/call_audio.h"
 #include "sim/skype/script.h"
 #include "sim/skype/script_runner.h"
 #include "sim/skype/skype_engine.h"
@@ -32,6 +35,10 @@ public:
         std::string handle = "kolmuser";
         AttachResult attachResult = AttachResult::Success;
         platform::Milliseconds greetingDelay = kGreetingDelay;
+        // The sound of calls in progress (see CallAudio); null: calls are silent.
+        platform::AudioStreams* audio = nullptr;
+        // Where what the callers heard is written.
+        std::filesystem::path heardFolder = ".";
     };
     struct Io {
         Transcript::Sink transcript;                                // formatted lines
@@ -39,6 +46,7 @@ public:
         std::function<void(const std::string& problem)> scriptErrors;
         std::function<void(int exitCode)> scriptFinished;
         std::function<void()> closeRequested;  // the loop got msg::kClose (a stop signal)
+        std::function<void(const std::string& note)> soundNotes = nullptr;  // also in the transcript
     };
 
     SkypeSimulator(platform::EventLoop& loop, platform::DesktopBus& bus, Settings settings, Io io);
@@ -58,18 +66,21 @@ public:
     ApiTransport& transport() { return transport_; }
     ScriptRunner& script() { return script_; }
     const Transcript& transcript() const { return transcript_; }
+    const CallAudio& callAudio() const { return callAudio_; }
 
 private:
     std::string perform(const ScriptCommand& command);
     void onCommand(const std::string& text);
     void onOtherMessage(const platform::Message& message);
     void sendLine(OutputKind kind, const std::string& line);
+    void followCallStatus(const std::string& line);
 
     platform::EventLoop& loop_;
     Transcript transcript_;
     SkypeEngine engine_;
     ApiTransport transport_;
     ScriptRunner script_;
+    CallAudio callAudio_;
     std::function<void()> closeRequested_;
     platform::Milliseconds greetingDelay_;
 };
