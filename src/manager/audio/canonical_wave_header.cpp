@@ -67,9 +67,7 @@ WaveFormatInfo CheckFmtBlock(std::span<const std::uint8_t> block) {
         throw FmtDoesntMatch("no \"fmt \" chunk at byte 12");
     }
     const std::uint8_t* p = block.data();
-    if (Le32(p + 4) != kPcmFmtSize || Le16(p + 8) != kPcmTag) {
-        throw FmtDoesntMatch("the \"fmt \" chunk is not the 16-byte PCM form");
-    }
+    if (Le16(p + 8) != kPcmTag) throw FmtDoesntMatch("the samples are not PCM");
     WaveFormatInfo format;
     format.channels = Le16(p + 10);
     format.sampleRate = Le32(p + 12);
@@ -82,9 +80,13 @@ WaveFormatInfo CheckFmtBlock(std::span<const std::uint8_t> block) {
     return format;
 }
 
-std::uint32_t CheckDataBlock(std::span<const std::uint8_t> block) {
+std::uint32_t CheckDataBlock(std::span<const std::uint8_t> block, std::span<const std::uint8_t> fmtBlock) {
     if (block.size() < kDataBlockBytes || !Starts(block, 0, "data")) {
         throw DataDoesntMatch("no \"data\" chunk at byte 36");
+    }
+    // A longer "fmt " chunk whose tail happens to read "data" still puts the samples elsewhere.
+    if (fmtBlock.size() < kFmtBlockBytes || Le32(fmtBlock.data() + 4) != kPcmFmtSize) {
+        throw DataDoesntMatch("the \"fmt \" chunk is not 16 bytes long: the data is not at byte 44");
     }
     return Le32(block.data() + 4);
 }

@@ -43,7 +43,8 @@ struct CanonicalWaveHeader {
 void CheckRiffBlock(std::span<const std::uint8_t> block);
 // Returns the format the "fmt " block describes.
 WaveFormatInfo CheckFmtBlock(std::span<const std::uint8_t> block);
-// Returns the data size the "data" block states.
-std::uint32_t CheckDataBlock(std::span<const std::uint8_t> block);
+// Returns the data size the "data" block states. The data stands right after the header only when
+// the "fmt " chunk before it is 16 bytes long.
+std::uint32_t CheckDataBlock(std::span<const std::uint8_t> block, std::span<const std::uint8_t> fmtBlock);
 
 }  // namespace kolm::manager

@@ -57,7 +57,7 @@ void WaveInputFile::readHeader() {
     std::array<std::uint8_t, kFmtBlockBytes> fmt{};
     format_ = CheckFmtBlock(std::span(fmt).first(ReadBlock(file_.get(), fmt)));
     std::array<std::uint8_t, kDataBlockBytes> data{};
-    const std::uint32_t stated = CheckDataBlock(std::span(data).first(ReadBlock(file_.get(), data)));
+    const std::uint32_t stated = CheckDataBlock(std::span(data).first(ReadBlock(file_.get(), data)), fmt);
 
     struct stat info {};
     if (::fstat(::fileno(file_.get()), &info) != 0) throw FileOperation("cannot tell the file's size");
