@@ -41,6 +41,7 @@ protected:
         sound.setOutputDevices({"Desk Speakers", kHandset});
         sound.setInputDevices({"Webcam", kHandset});
         loop.setWindowProc([this](const platform::Message& message) {
+            if (message.id == kStreamNotice && !routeNotices) return 0;
             if (!player.onNotice(message) && !recorder.onNotice(message)) window.push_back(message);
             return 0;
         });
@@ -77,6 +78,8 @@ protected:
     TempFolder folder;
     int files = 0;
     bool playing = true;
+    // Off: the stream's notices are lost on the way, as when the window is busy elsewhere.
+    bool routeNotices = true;
     platform::fake::VirtualTime time;
     platform::fake::FakeEventLoop loop{time};
     platform::fake::FakeAudioDevices sound;
@@ -250,12 +253,19 @@ TEST_F(WaveEngines, TheSinkReceivesExactlyTheRecordedSamplesInOrder) {
     sink->SetNotify(&loop, kProgress);
     ASSERT_TRUE(recorder.Attach(std::move(sink), kHandset));
     recorder.Resume();
-    time.advance(1s);
+    time.advance(800ms);
+    // What the device holds when the pause or stop comes is kept, told or not.
+    routeNotices = false;
+    time.advance(200ms);
     recorder.Pause();
+    routeNotices = true;
     time.advance(1s);  // a paused device records nothing
     recorder.Resume();
-    time.advance(500ms);
+    time.advance(300ms);
+    routeNotices = false;
+    time.advance(200ms);
     recorder.Stop();
+    time.runPending();
 
     std::uint32_t dataSize = 0;
     EXPECT_EQ(recordedSamples(file, &dataSize), Slice(voice, 0, 12000));
