@@ -32,7 +32,7 @@ std::int64_t SecondsSinceEpoch(std::filesystem::file_time_type time) {
 // Renames `from` to `to` unless `to` exists; errno says why not. File systems without the kernel's
 // no-replace rename get a hard link under the new name, then the old name goes.
 bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     if (::unlink(from.c_str()) != 0) {
