@@ -26,15 +26,16 @@ std::size_t ReadBlock(std::FILE* file, std::span<std::uint8_t> out) {
 }  // namespace
 
 FileHandle OpenRegularFile(const std::filesystem::path& name, bool write) {
-    const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY | O_NONBLOCK;
-    const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, kOwnerOnly);
+    // Not blocking, so that a FIFO in the file's place fails here instead of waiting for a peer.
+    const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, kOwnerOnly);
     if (fd < 0) throw FileOperation("cannot open " + name.string() + ": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw FileOperation(name.string() + " is not a regular file");
     }
-    if (!write) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FileHandle file(::fdopen(fd, write ? "wb" : "rb"));
     if (file == nullptr) {
         ::close(fd);
@@ -77,7 +78,7 @@ void WaveInputFile::SetNotify(platform::EventLoop* window, platform::MessageId p
 }
 
 std::size_t WaveInputFile::Fill(std::span<std::uint8_t> buffer) {
-    if (remaining_ == 0) return 0;
+    if (remaining_ == 0 || buffer.empty()) return 0;
     const std::size_t wanted = std::min<std::size_t>(buffer.size(), remaining_);
     const auto offset = static_cast<long>(kCanonicalHeaderBytes + position());
     std::size_t got = 0;

@@ -2,6 +2,8 @@
 // progress and end notices, seeking, writing, and the canonical copy of other PCM WAV files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <typeinfo>
 
@@ -169,6 +171,10 @@ TEST_F(WaveFiles, WhatCannotBeOpenedOrCreatedIsAFileOperationError) {
     EXPECT_EQ(Thrown([&] { WaveInputFile in(folder.path()); }), "FileOperation");
     EXPECT_EQ(Thrown([&] { WaveOutputFile out(folder / "no" / "such" / "folder.wav", 8000, 16, 1); }), "FileOperation");
     EXPECT_EQ(Thrown([&] { WaveOutputFile out(folder.path(), 8000, 16, 1); }), "FileOperation");
+    // A FIFO in a file's place is refused at once rather than waited on.
+    ASSERT_EQ(::mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+    EXPECT_EQ(Thrown([&] { WaveInputFile in(folder / "pipe.wav"); }), "FileOperation");
+    EXPECT_EQ(Thrown([&] { WaveOutputFile out(folder / "pipe.wav", 8000, 16, 1); }), "FileOperation");
     EXPECT_EQ(Thrown([&] { WaveOutputFile out(folder / "odd.wav", 8000, 12, 1); }), "FmtDoesntMatch");
     EXPECT_EQ(Thrown([&] { OpenWaveSource(folder / "missing.wav"); }), "FileOperation");
 }
