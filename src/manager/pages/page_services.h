@@ -74,6 +74,10 @@ public:
     virtual void showHelp(QWidget* parent, const QString& file, const QString& title, int sizeMode) = 0;
     // An information box with the question icon.
     virtual void question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The name to save a voice message under in `folder` (which holds `names`), as typed; nothing
+    // on cancel.
+    virtual std::optional<QString> askMessageName(QWidget* parent, const QString& folder, const QStringList& names,
+                                                  const QString& proposed) = 0;
 };
 
 // The playback device the settings chose: its name and its index in the device list (-1: none).
@@ -89,6 +93,9 @@ struct PageSound {
     std::function<PlaybackDevice()> device;
     // Switches the main menu's voicemail button to its unheard look, or back.
     std::function<void(bool unheard)> voicemailLook;
+    // Copies a message into the voice-reserve folder, replacing a file there; none: on a thread of
+    // its own that nobody waits for.
+    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> copyFile;
 };
 
 // Everything a page is built with.

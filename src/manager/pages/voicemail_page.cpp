@@ -7,10 +7,12 @@
 #include <QPixmap>
 #include <QTableView>
 #include <system_error>
+#include <thread>
 
 #include "frame/skin/skin_button.h"
 #include "frame/skin/text_label.h"
 #include "pages/page_skin.h"
+#include "pages/save_message_dlg.h"
 
 namespace kolm::manager {
 
@@ -389,8 +391,40 @@ void CVoiceMailPage::deleteAll() {
     services_.notifier.NotifyMiddleware(shared::ChangeCode::kRecordedMessagesChanged, 0);
 }
 
+namespace {
+// A name the user typed is one file of the reserve folder, never a path out of it.
+bool IsPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+void CopyInBackground(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::thread([from, to] {
+        std::error_code error;
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    }).detach();
+}
+}  // namespace
+
 void CVoiceMailPage::saveSelected() {
-    // Copying into the voice-reserve folder comes with the save-message dialog.
+    const int row = selectedRow();
+    if (row < 0 || folder_.empty()) return;
+    const VoicemailRow message = model_->rows()[static_cast<std::size_t>(row)];
+    const QString reserve = services_.store.VoiceReserveFolder();
+    if (reserve.isEmpty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(reserve.toStdString(), error);
+    const std::optional<QString> name = services_.dialogs.askMessageName(this, reserve, RecordingNames(reserve),
+                                                                         Text(message.file.baseName));
+    if (!name || !IsPlainFileName(*name)) return;
+    const std::filesystem::path from = folder_ / message.file.fileName();
+    const std::filesystem::path to = std::filesystem::path(reserve.toStdString()) / (name->toStdString() + ".WAV");
+    if (services_.sound.copyFile) {
+        services_.sound.copyFile(from, to);
+    } else {
+        CopyInBackground(from, to);
+    }
+    services_.store.SetReservedMessage(reserve, *name, {message.time, Text(message.file.handle)});
 }
 
 }  // namespace kolm::manager

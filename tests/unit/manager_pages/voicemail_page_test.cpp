@@ -12,6 +12,10 @@
 #include "fake/fake_audio_streams.h"
 #include "fake/fake_event_loop.h"
 #include "page_test_support.h"
+#include "pages/save_message_dlg.h"
+
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace kolm::manager {
 namespace {
@@ -268,6 +272,56 @@ TEST_F(VoicemailPageTest, AReloadFindsNewMessages) {
     page_->reload();
     EXPECT_EQ(column(3), QStringList{"carol"});
     EXPECT_TRUE(looks_.back());
+}
+
+TEST_F(VoicemailPageTest, SaveAsCopiesTheMessageIntoTheReserveFolderWithItsTimeAndCaller) {
+    const std::vector<std::int16_t> samples = Ramp(900);
+    put("bob.smith_20261213101500_N.wav", 30, samples);
+    make();
+    services_.sound.copyFile = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    };
+    const std::filesystem::path reserve = folder_.path() / "Voice Reserve";
+    std::filesystem::create_directories(reserve);
+    test::WriteFile(reserve / "earlier.wav", Canonical(1, 8000, 16, {}));
+    const struct {
+        std::optional<QString> answer;
+        bool saved;
+    } cases[] = {{std::nullopt, false}, {QString(), false}, {QString("../escape"), false}, {QString("From Bob"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("(cancel)").toStdString());
+        dialogs_.nameAnswer = c.answer;
+        page_->list()->selectRow(0);
+        page_->saveSelected();
+        ASSERT_FALSE(dialogs_.nameRequests.empty());
+        EXPECT_EQ(dialogs_.nameRequests.back().proposed, QString("bob.smith_20261213101500_N"));
+        EXPECT_EQ(dialogs_.nameRequests.back().names, QStringList{"earlier"});
+        EXPECT_EQ(std::filesystem::exists(reserve / "From Bob.WAV"), c.saved);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "escape.WAV"));
+    EXPECT_EQ(test::ReadFile(reserve / "From Bob.WAV"), test::ReadFile(messages() / "bob.smith_20261213101500_N.wav"));
+    const QString reserveText = QString::fromStdString(reserve.string());
+    const ReservedMessageInfo info = store_.GetReservedMessage(store_.VoiceReserveFolder(), "From Bob");
+    EXPECT_EQ(store_.VoiceReserveFolder(), reserveText);
+    EXPECT_EQ(info.account, QString("bob.smith"));
+    EXPECT_EQ(info.time, page_->model()->index(0, 4).data().toString());
+}
+
+TEST_F(VoicemailPageTest, TheSaveDialogShowsTheUsedNamesAndGivesTheNameAsTyped) {
+    testing::FakeHost host;
+    CSaveMessageDlg dialog(host, "/opt/kolm/Voice Reserve", {"earlier", "later"}, "bob_1_N", nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QString("IDS_SAVEMESSAGE"));
+    EXPECT_EQ(dialog.size(), QSize(473, 365));
+    ASSERT_EQ(dialog.names()->count(), 2);
+    EXPECT_EQ(dialog.nameEdit()->text(), QString("bob_1_N"));
+    dialog.nameEdit()->setText("  spaced ");
+    dialog.save();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.fileName(), QString("  spaced "));
+    CSaveMessageDlg empty(host, "/tmp", {}, "x", nullptr);
+    empty.nameEdit()->clear();
+    empty.save();
+    EXPECT_EQ(empty.fileName(), QString());
 }
 
 }  // namespace
