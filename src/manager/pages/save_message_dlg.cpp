@@ -24,24 +24,24 @@ CSaveMessageDlg::CSaveMessageDlg(const MainWindowHost& host, const QString& fold
     where->setText(where->fontMetrics().elidedText(where->text(), Qt::ElideMiddle, where->width()));
 
     names_->setObjectName(QStringLiteral("control%1").arg(kNamesId));
-    names_->setGeometry(20, 45, 433, 200);
+    names_->setGeometry(20, 45, 433, 220);
     names_->addItems(names);
     // A name already used is offered to be typed over.
     connect(names_, &QListWidget::currentTextChanged, name_, &QLineEdit::setText);
 
-    label(host.uiString(QStringLiteral("IDS_FILENAME_SAVE")), 20, 260, 120);
+    label(host.uiString(QStringLiteral("IDS_FILENAME_SAVE")), 20, 282, 120);
     name_->setObjectName(QStringLiteral("control%1").arg(kNameId));
-    name_->setGeometry(140, 258, 200, 24);
-    label(host.uiString(QStringLiteral("IDS_FILE_TYPE")), 20, 295, 120);
-    label(host.uiString(QStringLiteral("IDS_WAVE_TYPE")), 140, 295, 200);
+    name_->setGeometry(140, 280, 200, 24);
+    label(host.uiString(QStringLiteral("IDS_FILE_TYPE")), 20, 318, 120);
+    label(host.uiString(QStringLiteral("IDS_WAVE_TYPE")), 140, 318, 200);
 
     auto* saveButton = new QPushButton(host.uiString(QStringLiteral("IDS_SAVE")), this);
     saveButton->setObjectName(QStringLiteral("control%1").arg(kSaveId));
-    saveButton->setGeometry(353, 256, 100, 28);
+    saveButton->setGeometry(353, 278, 100, 28);
     saveButton->setDefault(true);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     auto* cancelButton = new QPushButton(host.uiString(QStringLiteral("IDS_CANCEL")), this);
-    cancelButton->setGeometry(353, 291, 100, 28);
+    cancelButton->setGeometry(353, 313, 100, 28);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -26,6 +26,7 @@
 #include "pages/info_page.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
+#include "pages/save_message_dlg.h"
 #include "pages/text_input_dlg.h"
 #include "pages/voicemail_page.h"
 
@@ -228,12 +229,15 @@ int main(int argc, char** argv) {
     request.initialText = "Alice 0";
     request.showHelpButton = true;
     CTextInputDlg input(host, request, {}, {}, nullptr);
+    CSaveMessageDlg saveMessage(host, store.VoiceReserveFolder(),
+                                {"From Alice", "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E 2026-12-10", "Meeting notes"},
+                                "Bob.user1_202612120930_N", nullptr);
     CInfoPage info(host, store, {false, true}, nullptr);
     info.resize(480, 440);
     auto* phonebook = static_cast<CPhonebookPage*>(dialog.page(PageKind::Phonebook));
     const std::unique_ptr<CSkinMenu> menu = phonebook->contextMenu();
     if (!menu || !save(*menu, "phonebook-menu") || !save(help, "help") || !save(shortcuts, "help-shortcuts") || !save(held, "held-calls") ||
-        !save(input, "text-input") || !save(info, "info")) {
+        !save(input, "text-input") || !save(info, "info") || !save(saveMessage, "save-message")) {
         std::cerr << "cannot write the dialogs' shots\n";
         return 1;
     }
