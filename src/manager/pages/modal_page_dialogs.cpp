@@ -1,5 +1,7 @@
 #include "modal_page_dialogs.h"
 
+#include "pages/save_message_dlg.h"
+
 #include <QMessageBox>
 
 #include "pages/held_calls_dlg.h"
@@ -20,6 +22,13 @@ std::optional<QString> ModalPageDialogs::askText(QWidget* parent, const TextRequ
         [&] { showHelp(parent, request.helpFile, request.title, request.helpSizeMode); }, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.text();
+}
+
+std::optional<QString> ModalPageDialogs::askMessageName(QWidget* parent, const QString& folder,
+                                                       const QStringList& names, const QString& proposed) {
+    CSaveMessageDlg dialog(host_, folder, names, proposed, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.fileName();
 }
 
 std::optional<int> ModalPageDialogs::chooseHeldCall(QWidget* parent, const std::vector<HeldCallRow>& calls) {

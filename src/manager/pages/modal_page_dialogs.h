@@ -14,6 +14,8 @@ public:
     std::optional<int> chooseHeldCall(QWidget* parent, const std::vector<HeldCallRow>& calls) override;
     void showHelp(QWidget* parent, const QString& file, const QString& title, int sizeMode) override;
     void question(QWidget* parent, const QString& title, const QString& text) override;
+    std::optional<QString> askMessageName(QWidget* parent, const QString& folder, const QStringList& names,
+                                          const QString& proposed) override;
 
 private:
     const MainWindowHost& host_;

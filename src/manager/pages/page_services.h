@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "audio/shared_wave_player.h"
 #include "data/profile_store.h"
 #include "frame/window/main_window_host.h"
 #include "pages/contact_directory.h"
@@ -30,6 +32,8 @@ class MainWindowNotifier final : public MiddlewareNotifier {
 public:
     void setWindow(CManagerDlg* window) { window_ = window; }
     void NotifyMiddleware(shared::ChangeCode code, platform::LParam value) override;
+    // The main menu's voicemail button, in its unheard look or not.
+    void SetVoicemailButtonState(bool unheard);
 
 private:
     CManagerDlg* window_ = nullptr;
@@ -70,6 +74,28 @@ public:
     virtual void showHelp(QWidget* parent, const QString& file, const QString& title, int sizeMode) = 0;
     // An information box with the question icon.
     virtual void question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The name to save a voice message under in `folder` (which holds `names`), as typed; nothing
+    // on cancel.
+    virtual std::optional<QString> askMessageName(QWidget* parent, const QString& folder, const QStringList& names,
+                                                  const QString& proposed) = 0;
+};
+
+// The playback device the settings chose: its name and its index in the device list (-1: none).
+struct PlaybackDevice {
+    QString name;
+    int id = -1;
+};
+
+// The sound the pages share: the manager's one player, the chosen playback device and the main
+// menu's voicemail look. Without a player nothing plays.
+struct PageSound {
+    SharedWavePlayer* player = nullptr;
+    std::function<PlaybackDevice()> device;
+    // Switches the main menu's voicemail button to its unheard look, or back.
+    std::function<void(bool unheard)> voicemailLook;
+    // Copies a message into the voice-reserve folder, replacing a file there; none: on a thread of
+    // its own that nobody waits for.
+    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> copyFile;
 };
 
 // Everything a page is built with.
@@ -82,6 +108,7 @@ struct PageServices {
     ContactDirectory& contacts;
     // The handset has a telephone-line gateway: contacts have telephone numbers.
     bool gateway = false;
+    PageSound sound = {};
 };
 
 }  // namespace kolm::manager

@@ -7,11 +7,16 @@
 #include "pages/dial_page.h"
 #include "pages/modal_page_dialogs.h"
 #include "pages/phonebook_page.h"
+#include "pages/voicemail_page.h"
 
 namespace kolm::manager {
 
 void MainWindowNotifier::NotifyMiddleware(shared::ChangeCode code, platform::LParam value) {
     if (window_ != nullptr) window_->NotifyMiddleware(code, value);
+}
+
+void MainWindowNotifier::SetVoicemailButtonState(bool unheard) {
+    if (window_ != nullptr) window_->SetVoicemailButtonState(unheard);
 }
 
 namespace {
@@ -34,6 +39,7 @@ PageFactory PageSet::factory() {
             case PageKind::Phonebook: return std::make_unique<CPhonebookPage>(services_, parent);
             case PageKind::CallHistory: return std::make_unique<CCallHistoryPage>(services_, parent);
             case PageKind::Dial: return std::make_unique<CDialPage>(services_, options_.traditionalChinese, parent);
+            case PageKind::Voicemail: return std::make_unique<CVoiceMailPage>(services_, parent);
             default: {
                 const std::string_view key = PageEntryOf(kind).tooltipKey;
                 return std::make_unique<UnbuiltPage>(

@@ -7,8 +7,8 @@
 
 namespace kolm::manager {
 
-// The pages of this build and what they share. The phonebook, call history and dial pages are
-// built; the others still show their captions.
+// The pages of this build and what they share. The phonebook, call history, dial and voicemail
+// pages are built; the others still show their captions.
 class PageSet {
 public:
     struct Options {

@@ -32,7 +32,7 @@ QString AppWindowHost::helpFolder() const { return FolderText(app_.helpFolder())
 bool AppWindowHost::settingsOnly() const { return app_.settingsOnly(); }
 
 void AppWindowHost::stopPlayback() {
-    // The shared message player is not part of this build: nothing can be playing.
+    if (player_ != nullptr && player_->playing()) player_->stop();
 }
 
 void AppWindowHost::refreshPlaybackDevice() { app_.ResolvePlaybackDevice(); }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "audio/shared_wave_player.h"
 #include "data/profile_store.h"
 #include "frame/app/manager_app.h"
 #include "frame/window/main_window_host.h"
@@ -24,6 +25,8 @@ class AppWindowHost final : public MainWindowHost {
 public:
     AppWindowHost(CManagerApp& app, platform::SystemServices& system, MessageBoxFunction showBox = ShowMessageBox);
 
+    // The manager's shared player, which stopPlayback() stops; none: nothing can be playing.
+    void setPlayer(SharedWavePlayer* player) { player_ = player; }
     // The window the host's message boxes belong to.
     void setWindow(QWidget* window) { window_ = window; }
     // Shows a help page inside the program; without one the desktop's browser opens it.
@@ -54,6 +57,7 @@ private:
     QWidget* window_ = nullptr;
     HelpWindow helpWindow_;
     SettingsSheet settingsSheet_;
+    SharedWavePlayer* player_ = nullptr;
 };
 
 // The main window's settings, read and written through the data layer.

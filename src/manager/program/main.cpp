@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/shared_wave_player.h"
 #include "data/profile_store.h"
 #include "frame/app/manager_app.h"
 #include "frame/app/manager_backends.h"
@@ -46,13 +47,21 @@ int main(int argc, char** argv) {
 
     manager::ProfileStore store(app.installFolder());
     store.setWriteFailedHandler([&app](const std::filesystem::path& file) { app.ReportUnwritableFile(file); });
+    // The one player of the manager, shared by the pages; its sound notices come through the window.
+    manager::SharedWavePlayer player(loop, backends.audioStreams());
     manager::AppWindowHost host(app, system);
+    host.setPlayer(&player);
     manager::ProfileWindowData data(store, app.installFolder());
     manager::MainWindowNotifier notifier;
     manager::PageSet pages(host, store, notifier,
                            {app.gateway(), manager::IsTraditionalChineseLocale(
                                                QString::fromStdString(backends.context().locale))});
-    manager::CManagerDlg dialog({loop, bus, window, host, data, pages.factory(), app.trace()});
+    manager::PageSound& sound = pages.services().sound;
+    sound.player = &player;
+    sound.device = [&app] { return manager::PlaybackDevice{app.playbackDeviceName(), app.playbackDeviceId()}; };
+    sound.voicemailLook = [&notifier](bool unheard) { notifier.SetVoicemailButtonState(unheard); };
+    manager::CManagerDlg dialog({loop, bus, window, host, data, pages.factory(), app.trace(),
+                                 [&player](const kolm::platform::Message& message) { return player.onNotice(message); }});
     notifier.setWindow(&dialog);
     host.setWindow(&dialog);
     host.setHelpWindow([&host, &dialog](const QString& file, const QString& title) {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "audio/pcm_samples.h"
+#include "shared/pcm_samples.h"
 #include "audio/stream_tags.h"
 #include "shared/wav_file.h"
 
@@ -22,7 +22,7 @@ bool SoundPlayer::prepare(const std::filesystem::path& name) {
     shared::WavFile file;
     if (file.open(name, nullptr, shared::WavFile::Mode::kRead) != shared::WavResult::kOk) return false;
     const shared::WavFormat& wav = file.format();
-    const auto sampleBytes = PcmSampleBytes(wav);
+    const auto sampleBytes = shared::PcmSampleBytes(wav);
     const std::uint32_t size = file.dataSize();
     if (!sampleBytes || size == 0 || size > kMaxSoundBytes) return false;
     const platform::PcmFormat format{wav.sampleRate, wav.channels};
@@ -32,7 +32,7 @@ bool SoundPlayer::prepare(const std::filesystem::path& name) {
     if (file.read(bytes, read) != shared::WavResult::kOk) return false;
     bytes.resize(read - read % wav.blockAlign);
     if (bytes.empty()) return false;
-    AppendAsS16(bytes, *sampleBytes, samples_);
+    shared::AppendAsS16(bytes, *sampleBytes, samples_);
     format_ = format;
     length_ = size / wav.avgBytesPerSec;
     return true;

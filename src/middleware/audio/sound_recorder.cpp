@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "audio/pcm_samples.h"
+#include "shared/pcm_samples.h"
 #include "audio/stream_tags.h"
 
 namespace kolm::middleware {
@@ -36,7 +36,7 @@ std::optional<CaptureTiming> CaptureTimingFor(const shared::WavFormat& format) {
 bool SoundRecorder::start(const std::string& recordingDevice, const shared::WavFormat& format,
                           const std::filesystem::path& file) {
     stop();
-    const auto sampleBytes = PcmSampleBytes(format);
+    const auto sampleBytes = shared::PcmSampleBytes(format);
     const auto timing = CaptureTimingFor(format);
     const platform::PcmFormat pcm{format.sampleRate, format.channels};
     if (!sampleBytes || !timing || !platform::IsSupportedPcmFormat(pcm)) return false;
@@ -77,7 +77,7 @@ void SoundRecorder::drain() {
         const std::size_t read = stream_->read(samples);
         if (read == 0) break;
         bytes.clear();
-        AppendAsPcm(std::span(samples).first(read), sampleBytes_, bytes);
+        shared::AppendAsPcm(std::span(samples).first(read), sampleBytes_, bytes);
         std::size_t written = 0;
         if (file_.write(bytes, written) != shared::WavResult::kOk) break;
         total_ += written;

@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-#include "audio/pcm_samples.h"
+#include "shared/pcm_samples.h"
 #include "audio_test_support.h"
 #include "parts/handset.h"
 #include "skype/skype_ringer.h"
@@ -34,20 +34,20 @@ TEST(PcmSamplesTest, SampleSizesConvertToAndFrom16Bits) {
         {32, {0x00, 0x00, 0x34, 0x12, 0x00, 0x00, 0xFF, 0x7F}, {0x1234, 32767}},
     };
     for (const auto& c : cases) {
-        const auto sampleBytes = PcmSampleBytes(WavFormat::pcm(1, 8000, c.bits));
+        const auto sampleBytes = shared::PcmSampleBytes(WavFormat::pcm(1, 8000, c.bits));
         ASSERT_TRUE(sampleBytes) << c.bits;
         std::vector<std::int16_t> samples;
-        AppendAsS16(c.bytes, *sampleBytes, samples);
+        shared::AppendAsS16(c.bytes, *sampleBytes, samples);
         EXPECT_EQ(samples, c.samples) << c.bits;
         std::vector<std::uint8_t> bytes;
-        AppendAsPcm(samples, *sampleBytes, bytes);
+        shared::AppendAsPcm(samples, *sampleBytes, bytes);
         EXPECT_EQ(bytes, c.bytes) << c.bits;
     }
     WavFormat twelveBits = WavFormat::pcm(1, 8000, 12);
-    EXPECT_FALSE(PcmSampleBytes(twelveBits));
+    EXPECT_FALSE(shared::PcmSampleBytes(twelveBits));
     WavFormat floats = WavFormat::pcm(1, 8000, 32);
     floats.formatTag = 3;
-    EXPECT_FALSE(PcmSampleBytes(floats));
+    EXPECT_FALSE(shared::PcmSampleBytes(floats));
 }
 
 using SoundPlayerTest = AudioDesk;
@@ -152,7 +152,7 @@ TEST_F(SoundPlayerTest, TheSoftwareRingerPlaysTheRingSoundOnAnIncomingCall) {
     std::size_t read = 0;
     ASSERT_EQ(embedded.read(bytes, read), shared::WavResult::kOk);
     std::vector<std::int16_t> expected;
-    AppendAsS16(bytes, 2, expected);
+    shared::AppendAsS16(bytes, 2, expected);
     const std::vector<std::int16_t>& played = sound.device(AudioDirection::kPlayback, kSink)->played;
     ASSERT_EQ(played.size(), 2u * 44100u);
     EXPECT_TRUE(std::equal(played.begin(), played.end(), expected.begin()));

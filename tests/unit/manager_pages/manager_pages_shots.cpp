@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <cctype>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -26,7 +27,9 @@
 #include "pages/info_sheet.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
+#include "pages/save_message_dlg.h"
 #include "pages/text_input_dlg.h"
+#include "pages/voicemail_page.h"
 
 namespace {
 
@@ -65,6 +68,30 @@ public:
     QString currency() override { return "EUR"; }
     int connectStatus() override { return 2; }
 };
+
+// Twelve messages in the user's message folder, as the answering machine names them: friends with
+// English and Chinese names, a stranger and a telephone number, the older half heard.
+void WriteMessages(const std::filesystem::path& folder, ProfileStore& store) {
+    static const char* const kCallers[] = {"Ali.user0",   "tw.user8",      "Bob.user1",  "+886223456789",
+                                           "tw.user9",    "stranger.4711", "Car.user2",  "tw.user10",
+                                           "Dav.user3",   "Fra.user5",     "tw.user11",  "Eve.user4"};
+    const std::filesystem::path messages = folder / "VM" / "echo123";
+    std::filesystem::create_directories(messages);
+    // A canonical header and a little silence.
+    static const unsigned char kWave[] = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                          16,  0,   0,   0,   1,  0, 1, 0, 64,  31,  0,   0,   128, 62,  0,   0,
+                                          2,   0,   16,  0,   'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 12; ++i) {
+        const bool heard = i >= 6;
+        const std::string base = std::string(kCallers[i]) + "_2026121" + std::to_string(i % 10) + "0930" +
+                                 (heard ? "_R" : "_N");
+        const std::filesystem::path file = messages / (base + ".wav");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kWave), sizeof kWave);
+        std::filesystem::last_write_time(file, now - std::chrono::hours(7 * i + 1));
+        if (heard) store.SetReadFlag(QString::fromStdString(base), 1);
+    }
+}
 
 // 2,000 friends with English and Chinese names, some long, and 500 calls of every kind.
 void WriteSettings(const std::filesystem::path& folder, const std::filesystem::path& countries) {
@@ -118,6 +145,7 @@ void WriteSettings(const std::filesystem::path& folder, const std::filesystem::p
     }
     std::ofstream out(folder / "KolmSkype.ini", std::ios::binary);
     out << "[CURRENTUSER]\nLOGINNAME=echo123\n[SKYPEINFO]\nMUTE=1\nCALLACTIVE=ENABLE\n"
+        << "[VM]\nVMFOLDER=" << (folder / "VM").string() << "\n"
         << friends << names << status << blocked << speed << phones << history;
     std::filesystem::copy_file(countries, folder / "KolmCount.ini", std::filesystem::copy_options::overwrite_existing);
 }
@@ -142,12 +170,14 @@ int main(int argc, char** argv) {
     ShotHost host(QString::fromLocal8Bit(argv[1]), argv[2]);
     ShotData data;
     ProfileStore store(work);
+    WriteMessages(work, store);
     MainWindowNotifier notifier;
     PageSet pages(host, store, notifier, {true, false});
+    pages.services().sound.voicemailLook = [&notifier](bool unheard) { notifier.SetVoicemailButtonState(unheard); };
     CManagerDlg dialog({loop, *bus, window, host, data, pages.factory()});
     notifier.setWindow(&dialog);
     dialog.show();
-    for (const PageKind kind : {PageKind::Phonebook, PageKind::CallHistory, PageKind::Dial}) {
+    for (const PageKind kind : {PageKind::Phonebook, PageKind::CallHistory, PageKind::Dial, PageKind::Voicemail}) {
         dialog.switchToPage(kind);
         if (kind == PageKind::Phonebook) {
             // A search lands on a contact with a name too long for its column.
@@ -164,6 +194,10 @@ int main(int argc, char** argv) {
             page->countries()->setCurrentIndex(page->countries()->findText("Taiwan", Qt::MatchContains));
             page->applyCountryCode();
             for (const char key : {'2', '2', '3', '4', '5', '6', '7', '8'}) page->pressKey(QLatin1Char(key));
+        }
+        if (kind == PageKind::Voicemail) {
+            auto* page = static_cast<CVoiceMailPage*>(dialog.page(kind));
+            page->list()->selectRow(2);
         }
         QApplication::processEvents();
         const QString file = QString::fromLocal8Bit(argv[4]) + QString::number(PageEntryOf(kind).buttonId) + ".png";
@@ -196,13 +230,17 @@ int main(int argc, char** argv) {
     request.initialText = "Alice 0";
     request.showHelpButton = true;
     CTextInputDlg input(host, request, {}, {}, nullptr);
+    CSaveMessageDlg saveMessage(host, store.VoiceReserveFolder(),
+                                {"From Alice", "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E 2026-12-10", "Meeting notes"},
+                                "Bob.user1_202612120930_N", nullptr);
     CInfoPage info(host, store, {false, true}, nullptr);
     info.resize(480, 440);
     CInfoSheet sheet(host, store, /*settingsOnly=*/true, nullptr);
     auto* phonebook = static_cast<CPhonebookPage*>(dialog.page(PageKind::Phonebook));
     const std::unique_ptr<CSkinMenu> menu = phonebook->contextMenu();
     if (!menu || !save(*menu, "phonebook-menu") || !save(help, "help") || !save(shortcuts, "help-shortcuts") || !save(held, "held-calls") ||
-        !save(input, "text-input") || !save(info, "info") || !save(sheet, "info-sheet")) {
+        !save(input, "text-input") || !save(info, "info") || !save(sheet, "info-sheet") ||
+        !save(saveMessage, "save-message")) {
         std::cerr << "cannot write the dialogs' shots\n";
         return 1;
     }

@@ -65,6 +65,11 @@ public:
         helps.push_back({file, title, sizeMode});
     }
     void question(QWidget*, const QString& title, const QString& text) override { questions.emplace_back(title, text); }
+    std::optional<QString> askMessageName(QWidget*, const QString& folder, const QStringList& names,
+                                          const QString& proposed) override {
+        nameRequests.push_back({folder, names, proposed});
+        return nameAnswer;
+    }
 
     bool confirmAnswer = false;
     std::vector<std::pair<QString, QString>> confirms;
@@ -80,6 +85,13 @@ public:
     };
     std::vector<Help> helps;
     std::vector<std::pair<QString, QString>> questions;
+    struct NameRequest {
+        QString folder;
+        QStringList names;
+        QString proposed;
+    };
+    std::vector<NameRequest> nameRequests;
+    std::optional<QString> nameAnswer;
 };
 
 // A program folder with a settings file written by the test, a store over it and the stand-ins.

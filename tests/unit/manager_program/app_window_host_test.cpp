@@ -9,7 +9,10 @@
 
 #include "../qt_test_application.h"
 #include "../shared/temp_folder.h"
+#include "../manager_audio/wav_bytes.h"
 #include "fake/fake_audio_devices.h"
+#include "fake/fake_audio_streams.h"
+#include "fake/fake_event_loop.h"
 #include "fake/recording_system_services.h"
 #include "shared/profile_files.h"
 
@@ -129,6 +132,35 @@ TEST_F(AppWindowHostTest, HelpWindowShowsThePageInsteadOfTheDesktop) {
     host_->showHelp(page, QStringLiteral("Keys"));
     EXPECT_EQ(shown, (std::vector<std::pair<QString, QString>>{{page, QStringLiteral("Keys")}}));
     EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+}  // namespace kolm::manager
+
+namespace kolm::manager {
+namespace {
+
+TEST_F(AppWindowHostTest, StopPlaybackStopsTheSharedPlayer) {
+    using namespace std::chrono_literals;
+    start(kEnglish);
+    platform::fake::VirtualTime time;
+    platform::fake::FakeEventLoop loop(time);
+    platform::fake::FakeAudioStreams streams(time, audio_);
+    audio_.setOutputDevices({"Desk Speakers"});
+    SharedWavePlayer player(loop, streams);
+    loop.setWindowProc([&player](const platform::Message& message) {
+        player.onNotice(message);
+        return 0;
+    });
+    host_->stopPlayback();  // nothing plays, and without a player nothing can
+    host_->setPlayer(&player);
+    const auto file = folder_ / "message.wav";
+    test::WriteFile(file, test::Canonical(1, 8000, 16, test::Le16Samples(test::Ramp(16000))));
+    ASSERT_TRUE(player.play(file, "Desk Speakers", {}));
+    time.advance(200ms);
+    host_->stopPlayback();
+    EXPECT_FALSE(player.playing());
+    EXPECT_EQ(streams.liveStreams(), 0);
 }
 
 }  // namespace

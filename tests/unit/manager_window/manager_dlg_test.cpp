@@ -106,14 +106,15 @@ protected:
         window_ = bus_->publishWindow(loop_, {"#32770", "ORVANE ZEMBRA"}, true);
     }
 
-    void create() {
+    void create(std::function<bool(const platform::Message&)> soundNotices = {}) {
         PageFactory factory = [this](PageKind kind, QWidget* parent) {
             auto page = std::make_unique<RecordingPage>(parent);
             pages_[kind] = page.get();
             return page;
         };
         dlg_.reset();  // one window per loop
-        dlg_ = std::make_unique<CManagerDlg>(CManagerDlg::Context{loop_, *bus_, window_, host_, data_, factory});
+        dlg_ = std::make_unique<CManagerDlg>(
+            CManagerDlg::Context{loop_, *bus_, window_, host_, data_, factory, {}, std::move(soundNotices)});
         time_.runPending();
     }
     void attach() {
@@ -206,6 +207,19 @@ TEST_F(ManagerDlgTest, PickingTheShownPageStopsPlaybackButReloadsNothing) {
     EXPECT_EQ(pages_.at(PageKind::Voicemail)->shows, 1);
     EXPECT_EQ(host_.playbackStops, 2);
     EXPECT_TRUE(dlg_->menuBar()->button(PageKind::Voicemail).selectedFlag());
+}
+
+TEST_F(ManagerDlgTest, TheWindowHandsItsMessagesToTheSoundFirst) {
+    std::vector<platform::MessageId> heard;
+    create([&heard](const platform::Message& message) {
+        heard.push_back(message.id);
+        return message.id == 2838;
+    });
+    loop_.post({.id = 2838});
+    loop_.post({.id = 2840});
+    time_.runPending();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), 2838u), heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), 2840u), heard.end());
 }
 
 TEST_F(ManagerDlgTest, BalanceTextResizesItsLabelAndShiftsTheButtonsBesideIt) {

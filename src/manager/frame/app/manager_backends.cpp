@@ -34,7 +34,7 @@ ManagerBackends::ManagerBackends(std::span<const std::string> arguments, std::os
       instance_(QDBusConnection::sessionBus()),
       settings_(installFolder_) {}
 
-ManagerAppServices ManagerBackends::services() { return {instance_, audio_, settings_, ShowStartWarning}; }
+ManagerAppServices ManagerBackends::services() { return {instance_, sound_.devices(), settings_, ShowStartWarning}; }
 
 ManagerStartContext ManagerBackends::context() const {
     const bool trace = ParseStartOptions(arguments_).trace || Environment("KOLM_TRACE") == "1";

@@ -8,12 +8,12 @@
 #include "frame/app/dbus_single_instance.h"
 #include "frame/app/manager_app.h"
 #include "frame/app/manager_settings_access.h"
-#include "linux/pulse_audio_devices.h"
+#include "linux/pulse_sound_server.h"
 
 namespace kolm::manager {
 
 // The real backends of the manager program, chosen in one place: the session bus for the single
-// instance, PulseAudio for the sound devices, KolmSkype.ini in the installation folder, a message
+// instance, PulseAudio for the sound devices and streams, KolmSkype.ini in the installation folder, a message
 // box for warnings. main() keeps this alive for the whole run and hands services() and context()
 // to CManagerApp. Needs a QApplication.
 class ManagerBackends {
@@ -23,6 +23,8 @@ public:
     ManagerBackends(std::span<const std::string> arguments, std::ostream& traceOut);
 
     ManagerAppServices services();
+    // The sound server's streams, for the shared wave player.
+    platform::AudioStreams& audioStreams() { return sound_.streams(); }
     ManagerStartContext context() const;
 
 private:
@@ -30,7 +32,9 @@ private:
     std::filesystem::path installFolder_;
     std::ostream& traceOut_;
     DBusSingleInstance instance_;
-    platform::linux_backend::PulseAudioDevices audio_;
+    // The desktop's sound server (PulseAudio, or PipeWire's PulseAudio service), reached when it
+    // starts if it is not running yet.
+    platform::linux_backend::PulseSoundServer sound_;
     ProfileSettingsAccess settings_;
 };
 

@@ -53,6 +53,7 @@ CManagerDlg::CManagerDlg(Context context)
       host_(context.host),
       data_(context.data),
       pageFactory_(context.pages ? std::move(context.pages) : UnbuiltPages(context.host)),
+      soundNotices_(std::move(context.soundNotices)),
       link_(context.bus, *this, context.host.settingsOnly()),
       phonebookReload_(context.loop, kPhonebookTimer, kPhonebookDelay, [this] {
           if (ManagerPage* phonebook = page(PageKind::Phonebook)) phonebook->reload();
@@ -128,6 +129,7 @@ void CManagerDlg::raiseWindow() {
 
 std::int64_t CManagerDlg::windowProc(const platform::Message& message) {
     if (link_.handle(message)) return 0;
+    if (soundNotices_ && soundNotices_(message)) return 0;
     if (phonebookReload_.onTimer(message)) return 0;
     // Only the attached middleware may pull the manager to the front.
     if (message.id == shared::kRaiseManagerWindow) {

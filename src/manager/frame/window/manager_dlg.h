@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -47,6 +48,8 @@ public:
         MainWindowData& data;
         PageFactory pages;  // UnbuiltPages(host) when empty
         shared::Trace trace = {};
+        // The shared wave player's share of the window's messages: true for those it took.
+        std::function<bool(const platform::Message&)> soundNotices = {};
     };
 
     // Builds the window and announces it to the middleware.
@@ -121,6 +124,7 @@ private:
     MainWindowHost& host_;
     MainWindowData& data_;
     PageFactory pageFactory_;
+    std::function<bool(const platform::Message&)> soundNotices_;
     MiddlewareLink link_;
     RestartableOneShot phonebookReload_;
     shared::Trace trace_;

@@ -37,6 +37,15 @@ enum class StreamEvent : std::uint8_t {
     kFailed = 3,    // the device went away or the sound system failed; the stream is dead
 };
 
+// A stream tag that tells apart the streams one owner opens one after another: the owner's own tag
+// in the low 16 bits and the stream's number above them, so that a late notice of a stream the owner
+// has since replaced is not taken for one of the current stream.
+inline LParam StreamTag(LParam ownerTag, std::uint32_t streamNumber) {
+    return ownerTag | static_cast<LParam>(std::uint64_t{streamNumber} << 16);
+}
+inline bool IsPartsTag(LParam tag, LParam ownerTag) { return (tag & 0xFFFF) == ownerTag; }
+inline std::uint32_t StreamNumberOf(LParam tag) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(tag) >> 16); }
+
 // How a stream is opened and tells its caller what happens.
 struct StreamRequest {
     // A device name of AudioDeviceList; empty: the system's default device of that side.

@@ -1,9 +1,9 @@
-#include "audio/pcm_samples.h"
+#include "shared/pcm_samples.h"
 
-namespace kolm::middleware {
+namespace kolm::shared {
 
-std::optional<std::size_t> PcmSampleBytes(const shared::WavFormat& format) {
-    if (!format.isPcm() || !shared::WavFormatProblem(format).empty()) return std::nullopt;
+std::optional<std::size_t> PcmSampleBytes(const WavFormat& format) {
+    if (!format.isPcm() || !WavFormatProblem(format).empty()) return std::nullopt;
     const std::size_t bytes = format.bitsPerSample / 8u;
     if (format.bitsPerSample % 8 != 0 || bytes < 1 || bytes > 4) return std::nullopt;
     if (format.blockAlign != bytes * format.channels) return std::nullopt;
@@ -39,4 +39,4 @@ void AppendAsPcm(std::span<const std::int16_t> samples, std::size_t sampleBytes,
     }
 }
 
-}  // namespace kolm::middleware
+}  // namespace kolm::shared
