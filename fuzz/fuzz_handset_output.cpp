@@ -18,6 +18,8 @@
 #include "sim/handset_model.h"
 #include "sim/virtual_handset.h"
 
+#include "utf8_check.h"
+
 namespace {
 
 using namespace kolm::sim;
@@ -32,23 +34,9 @@ constexpr std::array kModels{HandsetModel::Mcu128, HandsetModel::Mcu129,  Handse
 constexpr std::array kCodePages{"WINDOWS-1252", "UTF-16LE", "CP936", "BIG5", "SHIFT_JIS", "CP1251", "ISO-8859-7",
                                 "UTF-8"};
 
-bool ValidUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 void RequireDisplaySound(const HandsetDisplay& display) {
     for (int item = 0; item < HandsetDisplay::kItemCount; ++item) {
-        if (const auto& shown = display.text(item)) Require(ValidUtf8(shown->utf8) && shown->bytes.size() <= HandsetDisplay::kMaxTextBytes);
+        if (const auto& shown = display.text(item)) Require(kolm::fuzz::IsStrictUtf8(shown->utf8) && shown->bytes.size() <= HandsetDisplay::kMaxTextBytes);
     }
 }
 

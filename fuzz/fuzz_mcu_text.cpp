@@ -16,6 +16,8 @@
 #include "device/mcu_text_encoding.h"
 #include "sim/text_codec.h"
 
+#include "utf8_check.h"
+
 namespace {
 
 void Require(bool condition) {
@@ -23,23 +25,6 @@ void Require(bool condition) {
 }
 
 constexpr std::array kEncodings{"WINDOWS-1252", "UTF-16LE", "CP936", "BIG5", "SHIFT_JIS", "CP1251", "NO-SUCH-SET"};
-
-// Every UTF-8 character of the text, or nothing when the text is not UTF-8.
-std::optional<std::size_t> Utf8Length(std::string_view text) {
-    std::size_t i = 0;
-    std::size_t count = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
-        }
-        i += length;
-        ++count;
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -56,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static std::optional<kolm::sim::TextCodec> utf16Codec = kolm::sim::TextCodec::Open("UTF-16LE");
     // UTF-16 keeps every character: what the display reads is the beginning of the text itself.
-    if (utf16 && utf16Codec && Utf8Length(text)) {
+    if (utf16 && utf16Codec && kolm::fuzz::IsStrictUtf8(text)) {
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size());
         const std::string shown = utf16Codec->toUtf8(bytes);
         Require(text.substr(0, shown.size()) == shown);

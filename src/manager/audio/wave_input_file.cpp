@@ -78,8 +78,11 @@ void WaveInputFile::SetNotify(platform::EventLoop* window, platform::MessageId p
 }
 
 std::size_t WaveInputFile::Fill(std::span<std::uint8_t> buffer) {
-    if (remaining_ == 0 || buffer.empty()) return 0;
-    const std::size_t wanted = std::min<std::size_t>(buffer.size(), remaining_);
+    // Whole sample frames only, whatever the buffer: a device takes no part of a frame, and the
+    // position must stay on a frame for the next read and for seeks.
+    std::size_t wanted = std::min<std::size_t>(buffer.size(), remaining_);
+    wanted -= wanted % std::max<std::uint16_t>(1, format_.blockAlign());
+    if (wanted == 0) return 0;
     const auto offset = static_cast<long>(kCanonicalHeaderBytes + position());
     std::size_t got = 0;
     if (std::fseek(file_.get(), offset, SEEK_SET) == 0) got = ReadBlock(file_.get(), buffer.first(wanted));

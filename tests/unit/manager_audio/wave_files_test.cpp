@@ -249,6 +249,21 @@ TEST_F(WaveFiles, SeekIsClampedToTheDataAndKeepsWholeFrames) {
     }
 }
 
+TEST_F(WaveFiles, ReadsGiveWholeFramesWhateverTheBufferSize) {
+    const auto file = write("stereo16.wav", Canonical(2, 11025, 16, Bytes(40, 9)));  // 4-byte frames
+    const struct {
+        std::size_t buffer;
+        std::size_t firstRead;
+    } cases[] = {{7, 4}, {3, 0}, {13, 12}, {4410, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        WaveInputFile in(file);
+        Bytes buffer(c.buffer);
+        EXPECT_EQ(in.Fill(buffer), c.firstRead);
+        EXPECT_EQ(in.position(), c.firstRead);
+    }
+}
+
 TEST_F(WaveFiles, SeekingBackAfterTheLastReadTakesBackTheEnd) {
     WaveInputFile in(write("short.wav", Canonical(1, 8000, 16, Bytes(100, 3))));
     bool playing = true;
