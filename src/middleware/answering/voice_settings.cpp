@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "shared/setting_values.h"
 #include "shared/settings_keys.h"
 
 namespace kolm::middleware {
@@ -70,21 +71,8 @@ std::string PasswordFromAmProduct(std::string_view stored) {
 }
 
 std::vector<std::uint8_t> CallOutKeyCodes(std::string_view callNum) {
-    std::vector<std::uint8_t> codes;
-    for (const char c : callNum) {
-        if (codes.size() >= kMaxCallOutCodes) break;
-        if (c >= '1' && c <= '9') {
-            codes.push_back(static_cast<std::uint8_t>(c - '0'));
-        } else if (c == '0') {
-            codes.push_back(11);
-        } else if (c == '*') {
-            codes.push_back(10);
-        } else if (c == '#') {
-            codes.push_back(12);
-        } else if (c == ',') {
-            codes.push_back(13);
-        }
-    }
+    std::vector<std::uint8_t> codes = shared::HandsetKeyCodesFromNumber(callNum);
+    if (codes.size() > kMaxCallOutCodes) codes.resize(kMaxCallOutCodes);
     return codes;
 }
 
