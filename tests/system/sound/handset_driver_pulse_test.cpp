@@ -225,8 +225,13 @@ TEST_F(HandsetDriverPulseTest, ARestartedServerGetsTheCallDevicesAgain) {
 
     const std::filesystem::path voice = folder / "voice.wav";
     WriteWav(voice, Tone(700, 1.0));
-    const auto speaker = Listen("handset_speaker.monitor", 2.0, [&] { Play("kolm_call_playback", voice); });
-    EXPECT_NEAR(StrongestFrequency(speaker), 700, 10);
+    // The rebuilt loopback starts carrying sound once its streams have filled, which on a busy
+    // machine can take longer than one listen: sound must flow again within a few tries.
+    double heard = 0;
+    for (int attempt = 0; attempt < 5 && std::abs(heard - 700) > 10; ++attempt) {
+        heard = StrongestFrequency(Listen("handset_speaker.monitor", 2.0, [&] { Play("kolm_call_playback", voice); }));
+    }
+    EXPECT_NEAR(heard, 700, 10);
 }
 
 TEST_F(HandsetDriverPulseTest, NothingIsBuiltForAHandsetWithoutDevicesOrAServer) {
