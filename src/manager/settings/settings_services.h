@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "pages/page_services.h"
+
+class QWidget;
+
+namespace kolm::manager {
+
+// The settings pages' modal boxes. The program runs real dialogs; tests answer them at once.
+class SettingsDialogs {
+public:
+    virtual ~SettingsDialogs() = default;
+    // A box with the exclamation icon under `caption` (the pages' validation failures).
+    virtual void warning(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A plain box under the program's title.
+    virtual void notice(QWidget* parent, const QString& text) = 0;
+    // A Yes/No question with the exclamation icon; true on Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The folder the user picked in the folder browser titled `title`; nothing on cancel.
+    virtual std::optional<QString> browseForFolder(QWidget* parent, const QString& title) = 0;
+    // The file the user picked in the open dialog, offered files matching `filter` (a Qt name
+    // filter such as "(*.wav *.WAV)"); nothing on cancel.
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter) = 0;
+};
+
+// What the manager knew at start and the settings pages look at instead of reading it again.
+struct SettingsStart {
+    // [VM] HASVOICEMAIL as read at start: the voicemail pages and controls exist only with it.
+    bool hasVoicemail = false;
+    // The handset has a telephone-line gateway ("WITHGBOX").
+    bool gateway = false;
+    // The product is the Zembra handset: the ring group and the start-up title are shown.
+    bool zembra = true;
+};
+
+// Everything a settings page is built with.
+struct SettingsServices {
+    PageServices& pages;
+    SettingsDialogs& dialogs;
+    SettingsStart start = {};
+};
+
+}  // namespace kolm::manager
