@@ -395,6 +395,11 @@ std::optional<QString> ProfileStore::GetVmFolder() {
     return folder;
 }
 
+QString ProfileStore::DefaultVmFolder() const {
+    if (programFolder_.empty()) return {};
+    return QString::fromStdString((programFolder_ / "VM").string());
+}
+
 bool ProfileStore::SetVmFolder(const QString& folder) {
     return writeSetting(ini::section::kVm, ini::key::kVmFolder, ToProfileText(folder));
 }

@@ -158,6 +158,8 @@ public:
     bool SetRing2AM(int rings);
     // VMFOLDER; none when missing or empty.
     std::optional<QString> GetVmFolder();
+    // The voicemail folder a fresh installation uses: "VM" in the program folder; empty without one.
+    QString DefaultVmFolder() const;
     bool SetVmFolder(const QString& folder);
     GreetingSetting GetGreeting();
     bool SetGreeting(const GreetingSetting& greeting);

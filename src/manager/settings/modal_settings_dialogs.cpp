@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "settings/set_password_dlg.h"
+
 namespace kolm::manager {
 
 void ModalSettingsDialogs::warning(QWidget* parent, const QString& caption, const QString& text) {
@@ -31,6 +33,12 @@ std::optional<QString> ModalSettingsDialogs::openFile(QWidget* parent, const QSt
     const QString file = QFileDialog::getOpenFileName(parent, {}, {}, filter);
     if (file.isEmpty()) return std::nullopt;
     return file;
+}
+
+std::optional<int> ModalSettingsDialogs::askPassword(QWidget* parent, int current) {
+    CSetPasswordDlg dialog(host_, current, [this](QWidget* over, const QString& text) { notice(over, text); }, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.value();
 }
 
 }  // namespace kolm::manager

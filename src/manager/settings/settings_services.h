@@ -24,6 +24,9 @@ public:
     // The file the user picked in the open dialog, offered files matching `filter` (a Qt name
     // filter such as "(*.wav *.WAV)"); nothing on cancel.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& filter) = 0;
+    // The set-password dialog opened on `current` (0..9999): the four-digit password the user typed
+    // and confirmed, as a number; nothing on cancel.
+    virtual std::optional<int> askPassword(QWidget* parent, int current) = 0;
 };
 
 // What the manager knew at start and the settings pages look at instead of reading it again.

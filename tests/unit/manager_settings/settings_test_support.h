@@ -27,6 +27,13 @@ public:
         fileFilters.push_back(filter);
         return fileAnswer;
     }
+    std::optional<int> askPassword(QWidget*, int current) override {
+        passwordRequests.push_back(current);
+        if (passwordAnswers.empty()) return std::nullopt;
+        const std::optional<int> answer = passwordAnswers.front();
+        passwordAnswers.pop_front();
+        return answer;
+    }
 
     // Every message shown, warnings and notices alike, in order of kind.
     QStringList messages() const {
@@ -44,6 +51,9 @@ public:
     QStringList browseTitles;
     std::optional<QString> fileAnswer;
     QStringList fileFilters;
+    // Each password box takes the next answer (nothing: cancelled); none left cancels.
+    std::deque<std::optional<int>> passwordAnswers;
+    std::vector<int> passwordRequests;
 };
 
 // A settings-file fixture with the page stand-ins and the settings pages' own.
