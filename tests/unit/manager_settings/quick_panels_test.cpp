@@ -19,7 +19,8 @@ protected:
         panel_.Refresh();
     }
     CQuickSwitchRow& row(int id) { return *panel_.row(id); }
-    void click(int id) { row(id).toggle()->click(); }
+    // A mouse click: the toggle flips its own look first, and the panel puts it right.
+    void click(int id) { QTest::mouseClick(row(id).toggle(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
     CQuickServicePanel panel_{settings_};
 };
@@ -117,7 +118,8 @@ protected:
         panel_.Refresh();
     }
     CQuickSwitchRow& row(int id) { return *panel_.row(id); }
-    void click(int id) { row(id).toggle()->click(); }
+    // A mouse click: the toggle flips its own look first, and the panel puts it right.
+    void click(int id) { QTest::mouseClick(row(id).toggle(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
     CQuickDivertPanel panel_{settings_};
 };
