@@ -63,7 +63,7 @@ check "the middleware set up the call devices" \
   wait_for_line "$home/skype.log" "RECV +SET AUDIO_IN kolm_call_capture"
 
 probe() { QT_QPA_PLATFORM=offscreen "$probe" --home "$home" --language "$language" "$@" >>"$home/probe.log" 2>&1; }
-notices_taken() { grep -c "manager link: notice 1824 from the manager" "$home/middleware.log"; }
+notices_taken() { test "$(grep -c "manager link: notice 1824 from the manager" "$home/middleware.log")" -ge "$1"; }
 
 # 1. PC voicemail after 2 rings.
 check "the standard page applies PC voicemail after 2 rings" probe voicemail 2
@@ -89,7 +89,7 @@ check "the page stored the new password multiplied, in force" \
   test "$(get_vm AMPRODUCT)/$(get_vm ENABLEAM)" = "$((new_password * 9137))/1"
 settings_mode=$(stat -c %a "$home/KolmSkype.ini")
 check "the settings file stays the owner's alone (mode $settings_mode)" test "$settings_mode" = 600
-check "the middleware took the notice again" eventually test "$(notices_taken)" -ge 2
+check "the middleware took the notice again" eventually notices_taken 2
 check "the password appears in no log" bash -c "! grep -q -e '$new_password' '$home/probe.log' && ! grep -q -e '$((new_password * 9137))' '$home/probe.log' '$home/middleware.log'"
 
 # Keys as the gateway's controller sends them: 0xB4 the messages key (starts the line menu), 0xA1..0xA9
@@ -102,10 +102,10 @@ key_codes() {
 line_caller() {  # line_caller PASSWORD NUMBER: the menu, '2' for the password, the password, the number, '*'
   for code in 0xB4 0xA2 $(key_codes "$1") $(key_codes "$2") 0xAA; do echo "digit $code" >&3; done
 }
-echoes() { grep -c "item 7 = 0" "$home/handset.log"; }
+echoed() { grep -q "item 7 = 0" "$home/handset.log"; }
 
 line_caller "$old_password" 77
-check "with the old password the star comes back to the handset" eventually test "$(echoes)" -ge 1
+check "with the old password the star comes back to the handset" eventually echoed
 check "with the old password nothing is called" bash -c "! grep -qE 'RECV +CALL (alice|77)' '$home/skype.log'"
 line_caller "$new_password" 77
 check "with the new password the number keyed is called" wait_for_line "$home/skype.log" "RECV +CALL (alice|77)"
