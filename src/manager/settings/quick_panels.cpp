@@ -91,7 +91,6 @@ CQuickSwitchRow::CQuickSwitchRow(const SettingsServices& services, int id, const
                              SkinFile(folders, common, QStringLiteral("button002_disable.bmp")), {});
     toggle_->setFixedSize(kToggleWidth, kToggleHeight);
     light_->setFixedSize(kIndicatorSize, kIndicatorSize);
-    label_->setWordWrap(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(light_);

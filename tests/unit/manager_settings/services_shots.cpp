@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         layout->setContentsMargins(0, 0, 0, 0);
         content.setParent(&frame);
         layout->addWidget(&content);
-        if (size.isValid()) frame.resize(size);
+        frame.resize(size.isValid() ? size : QSize(size.width(), content.sizeHint().height()));
         frame.show();
         QApplication::processEvents();
         const QString file = prefix + QString::fromLatin1(name) + ".png";
@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
     CQuickServicePanel service(services);
     service.Load();
     service.Refresh();
-    save(service, "quick_service", QSize(300, -1));
+    save(service, "quick_service", QSize(320, -1));
     WriteSettings(work, "VOICEMAIL=0\nCALLOUT=1\nENABLEAM=1\nAMPRODUCT=63959\n");
     CQuickDivertPanel divert(services);
     divert.Load();
     divert.Refresh();
-    save(divert, "quick_divert", QSize(300, -1));
+    save(divert, "quick_divert", QSize(320, -1));
     return ok ? 0 : 1;
 }
