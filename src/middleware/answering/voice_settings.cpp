@@ -30,7 +30,6 @@ constexpr std::uint8_t kLineMonitorOff = 57;
 constexpr std::uint8_t kSwitchIsHash = 12;
 constexpr std::uint8_t kSwitchIsStar = 10;
 
-constexpr std::int64_t kPasswordFactor = 9137;
 constexpr std::int64_t kLargestPassword = 9999;
 // A ring is two seconds; an hour of ringing is more than any caller waits.
 constexpr int kMaxRings = 1800;
@@ -63,7 +62,7 @@ std::string PasswordFromAmProduct(std::string_view stored) {
     if (stored.empty() || error != std::errc() || end != stored.data() + stored.size() || value < 0) {
         return std::string(kNoPassword);
     }
-    const std::int64_t password = value / kPasswordFactor;
+    const std::int64_t password = value / shared::kRemotePasswordFactor;  // as the manager stores it
     if (password > kLargestPassword) return std::string(kNoPassword);
     char text[8];
     std::snprintf(text, sizeof text, "%04d", static_cast<int>(password));
