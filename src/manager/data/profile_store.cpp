@@ -149,6 +149,19 @@ bool ProfileStore::SetContactValue(const QString& user, const QString& handle, s
     return !who.empty() && writeSetting(section, ini::UserKey(who, ToProfileText(handle)), ToProfileText(value));
 }
 
+bool ProfileStore::SetContactValues(const QString& user, std::string_view section,
+                                    const std::vector<std::pair<QString, QString>>& values) {
+    const std::string who = userFor(user);
+    if (who.empty() || settingsFile_.empty()) return false;
+    if (values.empty()) return true;
+    std::vector<shared::IniChange> changes;
+    changes.reserve(values.size());
+    for (const auto& [handle, value] : values) {
+        changes.push_back(shared::IniChange::write(section, ini::UserKey(who, ToProfileText(handle)), ToProfileText(value)));
+    }
+    return checked(settingsFile_, changes, files_.apply(settingsFile_, changes));
+}
+
 StatusCode ProfileStore::GetOnlineStatus(const QString& user, const QString& handle) {
     const std::string who = userFor(user);
     if (who.empty()) {

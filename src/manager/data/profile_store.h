@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -107,6 +108,10 @@ public:
     std::optional<QString> GetContactValue(const QString& user, const QString& handle, std::string_view section,
                                            const QString& fallback = {});
     bool SetContactValue(const QString& user, const QString& handle, std::string_view section, const QString& value);
+    // Several contacts' values of one section (handle, value) in one write: each key on its own, so
+    // that whatever else the section holds stays as the file has it.
+    bool SetContactValues(const QString& user, std::string_view section,
+                          const std::vector<std::pair<QString, QString>>& values);
     StatusCode GetOnlineStatus(const QString& user, const QString& handle);
     // ISBLOCKED flags (value > 0) in the order of `handles`; empty without a user.
     std::vector<bool> GetBlockedFlags(const QString& user, const QStringList& handles);

@@ -266,12 +266,13 @@ bool CServiceSetPage::OnApply() {
         target_ = kNone;
     }
     if (contactsChanged_) {
-        ProfileStore& file = store();
-        const QString user = file.GetCurrentUser();
-        for (qsizetype i = 0; i < contacts_.size(); ++i) {
-            file.SetContactValue(user, contacts_[i], shared::ini::section::kAllowCallOut, allowed_[i]);
-            if (i == 0) notify(shared::ChangeCode::kContactsChanged);
-        }
+        // Every contact's entry in one write (thousands of contacts are one rewrite of the file, not
+        // thousands), then one notice.
+        std::vector<std::pair<QString, QString>> entries;
+        entries.reserve(static_cast<std::size_t>(contacts_.size()));
+        for (qsizetype i = 0; i < contacts_.size(); ++i) entries.emplace_back(contacts_[i], allowed_[i]);
+        store().SetContactValues({}, shared::ini::section::kAllowCallOut, entries);
+        if (!entries.empty()) notify(shared::ChangeCode::kContactsChanged);
         contactsChanged_ = false;
     }
     if (dirty_) {

@@ -72,6 +72,18 @@ TEST_F(StoreTest, ContactSectionsUseTheUserAndHandleKey) {
     EXPECT_THAT(settingsBytes(), ::testing::HasSubstr("[SPEEDDIAL]\nme_ann=12\n"));
 }
 
+TEST_F(StoreTest, SeveralContactValuesGoInOneWriteAndLeaveTheRestOfTheSection) {
+    writeSettings("[CURRENTUSER]\nLOGINNAME=me\n[ALLOWCALLOUT]\nme_ann=1\nme_zed=0\n");
+    ASSERT_TRUE(store_.SetContactValues({}, ini::section::kAllowCallOut, {{"ann", "0"}, {"bob", "1"}}));
+    EXPECT_EQ(settingsBytes(), "[CURRENTUSER]\nLOGINNAME=me\n[ALLOWCALLOUT]\nme_ann=0\nme_zed=0\nme_bob=1\n");
+    EXPECT_TRUE(store_.SetContactValues({}, ini::section::kAllowCallOut, {}));
+
+    writeSettings("[ALLOWCALLOUT]\n");
+    ProfileStore nobody(folder_.path());
+    EXPECT_FALSE(nobody.SetContactValues({}, ini::section::kAllowCallOut, {{"ann", "0"}}));
+    EXPECT_EQ(settingsBytes(), "[ALLOWCALLOUT]\n");
+}
+
 // ---- call history and held calls ----
 
 class CallHistoryTest : public StoreTest {
