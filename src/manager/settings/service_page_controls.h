@@ -32,5 +32,4 @@ QString ServiceHelpPath(const SettingsServices& services, const char* file);
 // The settings pages are white.
 void PaintWhite(QWidget* widget);
 
-
 }  // namespace kolm::manager

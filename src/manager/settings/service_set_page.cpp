@@ -247,7 +247,8 @@ bool CServiceSetPage::OnApply() {
     rings_ = ringEdit_->rings();
     if (forwardOn_) {
         if (target_ == kNone) {
-            services().dialogs.notice(this, QStringLiteral("Please select call forwarding to \"Voice mail\" or \"Skypeout\""));
+            services().dialogs.notice(
+                this, QStringLiteral("Please select call forwarding to \"Voice mail\" or \"Skypeout\""));
             return false;
         }
         if (target_ == kSkypeOut && callNumber_.isEmpty()) {

@@ -146,6 +146,8 @@ void AnswerThePasswordBox(const QString& digits) {
     });
 }
 
+QString Control(int id) { return QStringLiteral("control%1").arg(id); }
+
 // What a user's keys do: a key press and release for each character (Space clicks an option box).
 void Press(QWidget* widget, int key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -162,8 +164,8 @@ void Type(QLineEdit* edit, const QString& text) {
 bool SetVoicemail(SettingsServices& services, int rings) {
     CServiceSet4PPage page(services);
     page.OnSetActive();
-    auto* voicemail = page.findChild<CSkinCheckBox*>(QStringLiteral("control%1").arg(CServiceSet4PPage::kPcVoicemailId));
-    auto* ringEdit = page.findChild<CRingCountEdit*>(QStringLiteral("control%1").arg(CServiceSet4PPage::kRingUpDownId));
+    auto* voicemail = page.findChild<CSkinCheckBox*>(Control(CServiceSet4PPage::kPcVoicemailId));
+    auto* ringEdit = page.findChild<CRingCountEdit*>(Control(CServiceSet4PPage::kRingUpDownId));
     if (voicemail == nullptr || ringEdit == nullptr) return false;
     Press(voicemail, Qt::Key_Space, QStringLiteral(" "));
     Type(ringEdit->edit(), QString::number(rings));
@@ -174,8 +176,8 @@ bool SetVoicemail(SettingsServices& services, int rings) {
 bool SetPassword(SettingsServices& services, const QString& digits) {
     CServiceTel6PPage page(services);
     page.OnSetActive();
-    auto* inForce = page.findChild<CSkinCheckBox*>(QStringLiteral("control%1").arg(CServiceTel6PPage::kPasswordOnId));
-    auto* setButton = page.findChild<QAbstractButton*>(QStringLiteral("control%1").arg(CServiceTel6PPage::kSetPasswordId));
+    auto* inForce = page.findChild<CSkinCheckBox*>(Control(CServiceTel6PPage::kPasswordOnId));
+    auto* setButton = page.findChild<QAbstractButton*>(Control(CServiceTel6PPage::kSetPasswordId));
     if (inForce == nullptr || setButton == nullptr) return false;
     if (inForce->GetCheck() == 0) Press(inForce, Qt::Key_Space, QStringLiteral(" "));
     AnswerThePasswordBox(digits);

@@ -90,7 +90,11 @@ check "the page stored the new password multiplied, in force" \
 settings_mode=$(stat -c %a "$home/KolmSkype.ini")
 check "the settings file stays the owner's alone (mode $settings_mode)" test "$settings_mode" = 600
 check "the middleware took the notice again" eventually notices_taken 2
-check "the password appears in no log" bash -c "! grep -q -e '$new_password' '$home/probe.log' && ! grep -q -e '$((new_password * 9137))' '$home/probe.log' '$home/middleware.log'"
+in_no_log() {  # neither the password nor its stored form in what the probe and the middleware wrote
+  ! grep -q -e "$new_password" "$home/probe.log" &&
+    ! grep -q -e "$((new_password * 9137))" "$home/probe.log" "$home/middleware.log"
+}
+check "the password appears in no log" in_no_log
 
 # Keys as the gateway's controller sends them: 0xB4 the messages key (starts the line menu), 0xA1..0xA9
 # the digits 1..9, 0xAA the star (the switch symbol: call the number keyed).

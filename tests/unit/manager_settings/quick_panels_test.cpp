@@ -160,7 +160,8 @@ TEST_F(QuickDivertPanelTest, ThePasswordSwitchAsksForAPasswordWhenNoneIsStored) 
         EXPECT_EQ(settingsDialogs_.passwordRequests, std::vector<int>{0});
         EXPECT_EQ(row(CQuickDivertPanel::kPasswordId).indicator(), c.answer ? Indicator::kOn : Indicator::kOff);
         EXPECT_EQ(Changed(before, settingsBytes()), c.written);
-        EXPECT_EQ(codes(), c.answer ? std::vector<ChangeCode>{ChangeCode::kSettingsChanged} : std::vector<ChangeCode>{});
+        const std::vector<ChangeCode> sentOnSave = {ChangeCode::kSettingsChanged};
+        EXPECT_EQ(codes(), c.answer ? sentOnSave : std::vector<ChangeCode>{});
     }
     // Stored now: off and on again without a question.
     click(CQuickDivertPanel::kPasswordId);

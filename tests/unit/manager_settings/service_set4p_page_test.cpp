@@ -96,7 +96,8 @@ TEST_F(ServiceSet4PPageTest, ApplyShowsTheFirstFailingMessageOrWritesAndNotifies
              ui.click(Page::kSkypeVoicemailId);
          },
          {}, {{"SKYPEINFO/VOICEMAILENABLE", "1"}}, saved},
-        {"PC voicemail with the stored count and folder", [](const Ui& ui, const std::string&) { ui.click(Page::kPcVoicemailId); }, {},
+        {"PC voicemail with the stored count and folder",
+         [](const Ui& ui, const std::string&) { ui.click(Page::kPcVoicemailId); }, {},
          {{"VM/VOICEMAIL", "1"}}, saved},
         {"nothing changed", [](const Ui&, const std::string&) {}, {}, {}, {}},
     };

@@ -138,7 +138,8 @@ TEST_F(ServiceSetPageTest, SkypeOutWinsAtLoadAndShowsItsRings) {
         EXPECT_EQ(ui_.checked(Page::kToSkypeOutId), c.toSkypeOut);
         EXPECT_EQ(ui_.edit(Page::kRingEditId)->text(), c.rings);
         EXPECT_EQ(ui_.edit(Page::kNumberId)->text(), "555");
-        for (int id : {Page::kToVoicemailId, Page::kNumberId, Page::kRingEditId, Page::kPermittedListId, Page::kBlockId}) {
+        for (int id :
+             {Page::kToVoicemailId, Page::kNumberId, Page::kRingEditId, Page::kPermittedListId, Page::kBlockId}) {
             EXPECT_EQ(ui_.enabled(id), c.forward == 1) << id;
         }
     }

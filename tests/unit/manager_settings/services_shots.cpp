@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
          [&] { return std::make_unique<CServiceSet4PPage>(services); }},
         {"set_on", "VOICEMAIL=1\n", {}, [&] { return std::make_unique<CServiceSetPage>(services); }},
         {"set_off", "VOICEMAIL=0\nCALLOUT=0\n", {}, [&] { return std::make_unique<CServiceSetPage>(services); }},
-        {"tel6p", "VOICEMAIL=1\nENABLEAM=1\nAMPRODUCT=63959\n", {}, [&] { return std::make_unique<CServiceTel6PPage>(services); }},
+        {"tel6p", "VOICEMAIL=1\nENABLEAM=1\nAMPRODUCT=63959\n", {},
+         [&] { return std::make_unique<CServiceTel6PPage>(services); }},
     };
     for (const PageShot& shot : shots) {
         WriteSettings(work, shot.vm, shot.skype);
