@@ -15,7 +15,24 @@ namespace kolm::manager {
 namespace {
 constexpr int kCaptionHeight = 30;
 constexpr int kGap = 6;
+constexpr int kButtonSize = 26;
 }  // namespace
+
+PageButtons::PageButtons(QWidget* page, const MainWindowHost& host, std::span<const PageButton> table) {
+    const SkinFolders folders = host.skinFolders();
+    for (const PageButton& entry : table) {
+        CSkinButton* button =
+            MakeSkinButton(page, folders, {QString::fromLatin1(entry.folder), QString::fromLatin1(entry.base)},
+                           host.uiString(QString::fromLatin1(entry.tip)), entry.id, kButtonSize);
+        byId_[entry.id] = button;
+        inOrder_.push_back(button);
+    }
+}
+
+CSkinButton* PageButtons::button(int id) const {
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
+}
 
 PersonListModel::PersonListModel(const MainWindowHost& host, QString firstHeaderKey, std::vector<QIcon> icons,
                                  QObject* parent)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <span>
 #include <vector>
 
 class QTableView;
@@ -12,6 +14,7 @@ class QWidget;
 
 namespace kolm::manager {
 
+class CSkinButton;
 class CTextLabel;
 class MainWindowHost;
 
@@ -100,6 +103,28 @@ struct PersonColumnShares {
     QString firstAtLeast;
 };
 void FitPersonColumns(QTableView& list, const PersonColumnShares& shares);
+
+// A skinned button of a list page: its id, skin sub-folder ("VoiceMail/"), image base ("play") and
+// tooltip key.
+struct PageButton {
+    int id;
+    const char* folder;
+    const char* base;
+    const char* tip;
+};
+
+// The buttons of a list page, made from a table, found by id and laid out in the table's order.
+class PageButtons {
+public:
+    PageButtons(QWidget* page, const MainWindowHost& host, std::span<const PageButton> table);
+    // Null for an id that is none of the page's.
+    CSkinButton* button(int id) const;
+    const std::vector<QWidget*>& inOrder() const { return inOrder_; }
+
+private:
+    std::map<int, CSkinButton*> byId_;
+    std::vector<QWidget*> inOrder_;
+};
 
 // Lays out a list page top down: the caption across the page, the buttons in a row below it;
 // gives the top of what comes under the buttons.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "frame/window/manager_page.h"
@@ -67,7 +66,7 @@ public:
 
     RecordedMessagesModel* model() const { return model_; }
     QTableView* list() const { return list_; }
-    CSkinButton* button(int id) const;
+    CSkinButton* button(int id) const { return buttons_.button(id); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -84,7 +83,7 @@ private:
     CTextLabel* caption_;
     RecordedMessagesModel* model_;
     QTableView* list_;
-    std::map<int, CSkinButton*> buttons_;
+    PageButtons buttons_;
     QString folder_;
     bool handsetAudioHeld_ = false;
 };

@@ -17,15 +17,8 @@ namespace kolm::manager {
 
 namespace {
 
-constexpr int kButtonSize = 26;
 constexpr int kGap = 6;
 
-struct PageButton {
-    int id;
-    const char* folder;
-    const char* base;
-    const char* tip;
-};
 constexpr std::array<PageButton, 5> kButtons = {{
     {CVoiceMailPage::kDeleteId, "Phonebook/", "delete", "IDS_DELETE"},
     {CVoiceMailPage::kDeleteAllId, "VoiceMail/", "delete_all", "IDS_DELETEALL"},
@@ -89,34 +82,21 @@ CVoiceMailPage::CVoiceMailPage(PageServices& services, QWidget* parent)
       services_(services),
       caption_(MakePageCaption(this, services.host.uiString(QStringLiteral("IDS_VOICEMAIL")))),
       model_(new VoicemailModel(services.host, this)),
-      list_(new QTableView(this)) {
-    const SkinFolders folders = services_.host.skinFolders();
-    for (const PageButton& entry : kButtons) {
-        CSkinButton* button =
-            MakeSkinButton(this, folders, {QString::fromLatin1(entry.folder), QString::fromLatin1(entry.base)},
-                           services_.host.uiString(QString::fromLatin1(entry.tip)), entry.id, kButtonSize);
-        buttons_[entry.id] = button;
-    }
-    connect(buttons_[kPlayId], &QAbstractButton::clicked, this, [this] { play(); });
-    connect(buttons_[kStopId], &QAbstractButton::clicked, this, [this] { stop(); });
-    connect(buttons_[kSaveId], &QAbstractButton::clicked, this, [this] { saveSelected(); });
-    connect(buttons_[kDeleteId], &QAbstractButton::clicked, this, [this] { deleteSelected(); });
-    connect(buttons_[kDeleteAllId], &QAbstractButton::clicked, this, [this] { deleteAll(); });
+      list_(new QTableView(this)),
+      buttons_(this, services.host, kButtons) {
+    connect(buttons_.button(kPlayId), &QAbstractButton::clicked, this, [this] { play(); });
+    connect(buttons_.button(kStopId), &QAbstractButton::clicked, this, [this] { stop(); });
+    connect(buttons_.button(kSaveId), &QAbstractButton::clicked, this, [this] { saveSelected(); });
+    connect(buttons_.button(kDeleteId), &QAbstractButton::clicked, this, [this] { deleteSelected(); });
+    connect(buttons_.button(kDeleteAllId), &QAbstractButton::clicked, this, [this] { deleteAll(); });
 
     SetUpPersonList(*list_, kListId, *model_, false);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { play(); });
 }
 
-CSkinButton* CVoiceMailPage::button(int id) const {
-    const auto found = buttons_.find(id);
-    return found == buttons_.end() ? nullptr : found->second;
-}
-
 void CVoiceMailPage::resizeEvent(QResizeEvent* event) {
     ManagerPage::resizeEvent(event);
-    std::vector<QWidget*> row;
-    for (const PageButton& entry : kButtons) row.push_back(buttons_[entry.id]);
-    const int listTop = LayOutCaptionAndButtons(*this, *caption_, row);
+    const int listTop = LayOutCaptionAndButtons(*this, *caption_, buttons_.inOrder());
     list_->setGeometry(kGap, listTop, width() - 2 * kGap, height() - listTop - kGap);
     // As on the call history page: tenths of the list for the names, the rest for the time.
     FitPersonColumns(*list_, {1, 6, 6, QStringLiteral("0000")});

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "frame/window/manager_page.h"
@@ -73,7 +72,7 @@ public:
 
     VoicemailModel* model() const { return model_; }
     QTableView* list() const { return list_; }
-    CSkinButton* button(int id) const;
+    CSkinButton* button(int id) const { return buttons_.button(id); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -95,7 +94,7 @@ private:
     CTextLabel* caption_;
     VoicemailModel* model_;
     QTableView* list_;
-    std::map<int, CSkinButton*> buttons_;
+    PageButtons buttons_;
     std::filesystem::path folder_;
     std::string playing_;
     bool playAll_ = false;

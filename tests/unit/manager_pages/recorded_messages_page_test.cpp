@@ -6,37 +6,23 @@
 #include <chrono>
 
 #include "../manager_audio/wav_bytes.h"
-#include "audio/shared_wave_player.h"
-#include "fake/fake_audio_devices.h"
-#include "fake/fake_audio_streams.h"
-#include "fake/fake_event_loop.h"
-#include "page_test_support.h"
 #include "pages/page_set.h"
+#include "sound_page_test_support.h"
 
 namespace kolm::manager {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::AudioDirection;
 using shared::ChangeCode;
 using test::Canonical;
 using test::Le16Samples;
 using test::Ramp;
-using testing::PageTest;
+using testing::kHandset;
+using testing::kSpeakers;
 
-const std::string kSpeakers = "Desk Speakers";
-const std::string kHandset = "Orvane USB VOIP Device";
-
-class RecordedMessagesPageTest : public PageTest {
+class RecordedMessagesPageTest : public testing::SoundPageTest {
 protected:
     RecordedMessagesPageTest() {
-        sound_.setOutputDevices({kSpeakers, kHandset});
-        loop_.setWindowProc([this](const platform::Message& message) {
-            player_.onNotice(message);
-            return 0;
-        });
-        services_.sound.player = &player_;
-        services_.sound.device = [this] { return device_; };
         std::filesystem::create_directories(reserve());
     }
 
@@ -67,20 +53,8 @@ protected:
         }
         return result;
     }
-    std::vector<std::int16_t>& played(const std::string& device = kSpeakers) {
-        return sound_.device(AudioDirection::kPlayback, device)->played;
-    }
-    bool sent(ChangeCode code, platform::LParam value) const {
-        return std::find(notifier_.sent.begin(), notifier_.sent.end(), std::make_pair(code, value)) !=
-               notifier_.sent.end();
-    }
+    std::vector<std::int16_t>& played(const std::string& device = kSpeakers) { return SoundPageTest::played(device); }
 
-    platform::fake::VirtualTime time_;
-    platform::fake::FakeEventLoop loop_{time_};
-    platform::fake::FakeAudioDevices sound_;
-    platform::fake::FakeAudioStreams streams_{time_, sound_};
-    SharedWavePlayer player_{loop_, streams_};
-    PlaybackDevice device_{QString::fromStdString(kSpeakers), 0};
     std::unique_ptr<CRecordedMessagesPage> page_;
 };
 
