@@ -13,6 +13,7 @@ middleware=$1 handset_sim=$2 skype_sim=$3 kolmctl=$4 template=$5 tone_meter=$6 d
 home=$(mktemp -d)
 pids=()
 pulse= monitor=
+# KEEP_HOME=<folder> keeps a copy of the test's folder (logs, settings, recordings) for a look.
 cleanup() {
   exec 3>&- 4>&- 2>/dev/null
   for pid in "${pids[@]}" $monitor $pulse; do kill -KILL "$pid" 2>/dev/null; done
