@@ -113,16 +113,32 @@ void SetUpPersonList(QTableView& list, int id, QAbstractItemModel& model, bool s
     list.horizontalHeader()->setStretchLastSection(true);
 }
 
+namespace {
+// Room for the header's sort and section margins around its text.
+constexpr int kHeaderPadding = 16;
+}  // namespace
+
 void FitPersonColumns(QTableView& list, const PersonColumnShares& shares) {
     const int w = ColumnSpace(list);
     const int unit = w / 20;
     const int image = std::max(unit, 22);
-    const int first = std::max(shares.first * unit, list.fontMetrics().horizontalAdvance(shares.firstAtLeast));
+    // A header longer than its share (the Chinese account header) widens its column; the first
+    // column gives up the room, as its texts are cut with an ellipsis anyway.
+    const auto headerWidth = [&list](int column) {
+        const QString text = list.model() == nullptr ? QString()
+                                                     : list.model()->headerData(column, Qt::Horizontal).toString();
+        return list.horizontalHeader()->fontMetrics().horizontalAdvance(text) + kHeaderPadding;
+    };
+    const int name = std::max(shares.name * unit, headerWidth(2));
+    const int account = std::max(shares.account * unit, headerWidth(3));
+    const int taken = name + account - (shares.name + shares.account) * unit;
+    const int firstLeast = std::max(list.fontMetrics().horizontalAdvance(shares.firstAtLeast), headerWidth(1));
+    const int first = std::max(shares.first * unit - taken, firstLeast);
     list.setColumnWidth(0, image);
     list.setColumnWidth(1, first);
-    list.setColumnWidth(2, shares.name * unit);
-    list.setColumnWidth(3, shares.account * unit);
-    list.setColumnWidth(4, std::max(w - image - first - (shares.name + shares.account) * unit, 0));
+    list.setColumnWidth(2, name);
+    list.setColumnWidth(3, account);
+    list.setColumnWidth(4, std::max(w - image - first - name - account, 0));
 }
 
 int LayOutCaptionAndButtons(QWidget& page, CTextLabel& caption, const std::vector<QWidget*>& buttons) {
