@@ -19,9 +19,10 @@
 #include "linux/termination_signals.h"
 #include "linux/udev_device_monitor.h"
 #include "pages/help_dlg.h"
-#include "pages/info_sheet.h"
 #include "pages/page_set.h"
 #include "program/app_window_host.h"
+#include "settings/handset_speaker_volume.h"
+#include "settings/settings_set.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -60,8 +61,15 @@ int main(int argc, char** argv) {
     sound.player = &player;
     sound.device = [&app] { return manager::PlaybackDevice{app.playbackDeviceName(), app.playbackDeviceId()}; };
     sound.voicemailLook = [&notifier](bool unheard) { notifier.SetVoicemailButtonState(unheard); };
-    manager::CManagerDlg dialog({loop, bus, window, host, data, pages.factory(), app.trace(),
-                                 [&player](const kolm::platform::Message& message) { return player.onNotice(message); }});
+    // The settings page and sheet; the handset's speaker volume through the sound server's mixer.
+    manager::HandsetSpeakerVolume speakerVolume(backends.audioMixer(), backends.audioDevices(), loop);
+    manager::SettingsSet settings(pages.services(),
+                                  {app.hasVoicemail() != 0, app.gateway(), !app.replacesProductName()},
+                                  &speakerVolume);
+    manager::CManagerDlg dialog({loop, bus, window, host, data, settings.factory(pages.factory()), app.trace(),
+                                 [&player, &settings](const kolm::platform::Message& message) {
+                                     return player.onNotice(message) || settings.onNotice(message);
+                                 }});
     notifier.setWindow(&dialog);
     host.setWindow(&dialog);
     host.setHelpWindow([&host, &dialog](const QString& file, const QString& title) {
@@ -69,12 +77,12 @@ int main(int argc, char** argv) {
         help.setHelp(title, manager::CHelpDlg::kShortcutSizeMode, file);
         help.exec();
     });
-    // Until the settings sheet is built, the information page stands in for it (and, started as the
-    // sheet alone from the tray, offers the main window).
-    host.setSettingsSheet([&host, &store, &dialog](manager::MainWindowHost::SheetStart) {
-        manager::CInfoSheet sheet(host, store, dialog.settingsOnly(), &dialog);
-        return sheet.exec();
+    // The settings sheet: at start in settings-only mode (then it also offers the main window) and
+    // from the window's about command (at its information page).
+    host.setSettingsSheet([&settings, &dialog](manager::MainWindowHost::SheetStart start) {
+        return settings.runSheet(start, &dialog, dialog.settingsOnly());
     });
+    host.setSettingsReloaded([&settings] { settings.settingsReloaded(); });
     app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 
     backend::UdevDeviceMonitor devices;

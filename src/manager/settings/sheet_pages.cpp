@@ -17,7 +17,7 @@ public:
     InformationSheetPage(SettingsServices& services, QWidget* parent = nullptr)
         : CSettingsPropertyPage(services, parent) {
         auto* info = new CInfoPage(services.pages.host, services.pages.store,
-                                   {services.pages.host.settingsOnly(), true}, this);
+                                   {services.pages.host.settingsOnly(), !services.start.zembra}, this);
         info->setFixedSize(480, 440);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
