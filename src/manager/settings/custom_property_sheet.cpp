@@ -94,6 +94,7 @@ void CCustomPropertySheet::AddPage(CSettingsPropertyPage* page, const QString& t
 QPushButton* CCustomPropertySheet::offerMainWindow(const QString& text) {
     if (openMainWindow_ == nullptr) {
         openMainWindow_ = new QPushButton(text, this);
+        openMainWindow_->setMinimumWidth(openMainWindow_->sizeHint().width() + kWizardExtraWidth);
         connect(openMainWindow_, &QPushButton::clicked, this, [this] {
             if (applyPages()) done(MainWindowHost::kOpenMainWindow);
         });

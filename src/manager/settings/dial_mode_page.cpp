@@ -1,6 +1,7 @@
 #include "dial_mode_page.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "pages/page_skin.h"
 #include "settings/skin_check_box.h"
@@ -8,15 +9,23 @@
 namespace kolm::manager {
 
 namespace {
-// The page's own size: the lower illustration ends 458 pixels down.
-constexpr QSize kPageSize{380, 464};
-// Where the two illustrations are drawn, each from its bitmap less a one-pixel border.
+// Where the two illustrations are drawn, each from its bitmap less a one-pixel border; a picture
+// moves down when the option box above it needs more lines than its place has.
 const QRect kPhoneModePictureRect(QPoint(90, 24), QPoint(362, 198));
 const QRect kBothLinesPictureRect(QPoint(90, 284), QPoint(362, 458));
+constexpr int kPictureGap = 3;
+constexpr int kPageWidth = 380;
+constexpr int kBottomMargin = 6;
+
+// The height an option box needs for its text at its width, at least one line.
+int BoxHeight(const CSkinCheckBox& box, int width) {
+    const int textWidth = std::max(1, width - box.sizeHint().width() + box.fontMetrics().horizontalAdvance(box.text()));
+    const QRect text = box.fontMetrics().boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, box.text());
+    return std::max(box.sizeHint().height(), text.height() + 2);
+}
 }  // namespace
 
 CDialModePage::CDialModePage(SettingsServices& services, QWidget* parent) : CSettingsPropertyPage(services, parent) {
-    setMinimumSize(kPageSize);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -28,6 +37,7 @@ CDialModePage::CDialModePage(SettingsServices& services, QWidget* parent) : CSet
     const std::filesystem::path install = services.pages.host.installFolder();
     phoneModePicture_ = ResourceBitmap(install, kPhoneModeBitmap);
     bothLinesPicture_ = ResourceBitmap(install, kBothLinesBitmap);
+    setMinimumSize(kPageWidth, layoutBoxes(kPageWidth) + kBottomMargin);
 }
 
 CSkinCheckBox* CDialModePage::makeBox(int id, const char* textKey) {
@@ -40,18 +50,26 @@ CSkinCheckBox* CDialModePage::makeBox(int id, const char* textKey) {
     return box;
 }
 
-void CDialModePage::resizeEvent(QResizeEvent*) {
-    const QRect client = rect();
-    const int l = client.left();
-    const int t = client.top();
-    const int r = client.right() + 1;
+void CDialModePage::resizeEvent(QResizeEvent*) { layoutBoxes(width()); }
+
+int CDialModePage::layoutBoxes(int width) {
+    const int l = 0;
+    const int t = 0;
+    const int r = width;
+    // Each box at its place, as high as its text needs: a box is opaque, so a taller one would
+    // hide the top of the picture below it.
     const auto place = [](CSkinCheckBox* box, int left, int top, int right, int bottom) {
-        box->setGeometry(left, top, right - left, bottom - top);
+        box->setGeometry(left, top, right - left, std::min(bottom - top, BoxHeight(*box, right - left)));
+        return box->geometry().bottom() + 1;
     };
-    place(phoneMode_, l + 10, t + 2, r - 10, t + 34);
+    const int phoneBottom = place(phoneMode_, l + 10, t + 2, r - 10, t + 34);
+    phoneModeRect_ = kPhoneModePictureRect.translated(0, std::max(0, phoneBottom + kPictureGap - kPhoneModePictureRect.top()));
     place(bothMode_, l + 10, t + 209, r - 10, t + 241);
     place(skypeDefault_, l + 25, t + 243, r - 15, t + 273);
-    place(pstnDefault_, l + 25, t + 275, r - 15, t + 305);
+    const int pstnBottom = place(pstnDefault_, l + 25, t + 275, r - 15, t + 305);
+    bothLinesRect_ = kBothLinesPictureRect.translated(0, std::max(0, pstnBottom + kPictureGap - kBothLinesPictureRect.top()));
+    update();
+    return bothLinesRect_.bottom() + 1;
 }
 
 void CDialModePage::paintEvent(QPaintEvent*) {
@@ -62,8 +80,8 @@ void CDialModePage::paintEvent(QPaintEvent*) {
             painter.drawImage(where, picture, picture.rect().adjusted(1, 1, -1, -1));
         }
     };
-    draw(phoneModePicture_, kPhoneModePictureRect);
-    draw(bothLinesPicture_, kBothLinesPictureRect);
+    draw(phoneModePicture_, phoneModeRect_);
+    draw(bothLinesPicture_, bothLinesRect_);
 }
 
 void CDialModePage::Load() {

@@ -46,6 +46,8 @@ private:
     void Save();
     void Update();
     CSkinCheckBox* makeBox(int id, const char* textKey);
+    // Places the option boxes for the page's width and the pictures below them; the height used.
+    int layoutBoxes(int width);
 
     CSkinCheckBox* phoneMode_ = nullptr;
     CSkinCheckBox* bothMode_ = nullptr;
@@ -53,6 +55,8 @@ private:
     CSkinCheckBox* pstnDefault_ = nullptr;
     QImage phoneModePicture_;
     QImage bothLinesPicture_;
+    QRect phoneModeRect_;
+    QRect bothLinesRect_;
     int mode_ = 0;
     int phoneModeInit_ = 0;
     int skypeDefaultInit_ = 0;

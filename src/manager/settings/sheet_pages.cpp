@@ -16,6 +16,11 @@ class InformationSheetPage final : public CSettingsPropertyPage {
 public:
     InformationSheetPage(SettingsServices& services, QWidget* parent = nullptr)
         : CSettingsPropertyPage(services, parent) {
+        // White as the other pages and the pictures on it.
+        setAutoFillBackground(true);
+        QPalette white = palette();
+        white.setColor(QPalette::Window, Qt::white);
+        setPalette(white);
         auto* info = new CInfoPage(services.pages.host, services.pages.store,
                                    {services.pages.host.settingsOnly(), !services.start.zembra}, this);
         info->setFixedSize(480, 440);
