@@ -12,7 +12,8 @@ cmake --install "$build_dir" --prefix "$home" >/dev/null || { echo "FAILED: inst
 # The demo sets up its own display and session: nothing of the test runner's may leak in.
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
 
-"$source_dir/scripts/demo-run" "$home" >"$home/demo.out" 2>"$home/demo.err"
+KOLM_SETTINGS_DRIVER="$build_dir/tests/system/settings_sheet/settings_sheet_driver" \
+  "$source_dir/scripts/demo-run" "$home" >"$home/demo.out" 2>"$home/demo.err"
 status=$?
 
 failures=0
@@ -30,6 +31,7 @@ check "the contact list's call key called bob" says "Skype was told: CALL bob"
 check "the hook switch answered alice's call" grep -qE "Skype was told: SET CALL [0-9]+ STATUS INPROGRESS" "$home/demo.out"
 check "a digit during the call was a DTMF tone" grep -qE "Skype was told: SET CALL [0-9]+ DTMF 5" "$home/demo.out"
 check "the volume key stepped the handset's speaker" says "front-left: 62915"
+check "the settings sheet's dial mode reached the handset" grep -qE "handset: .*item 41 = 1" "$home/demo.out"
 check "the manager came up" says "KolmVMail runs"
 check "the manager closed with the middleware" says "KolmVMail closed"
 check "the middleware stopped cleanly" says "first instance ended with status 0"
