@@ -10,6 +10,8 @@
 #include "frame/skin/skin_button.h"
 #include "fake/fake_event_loop.h"
 #include "settings/custom_property_sheet.h"
+#include "settings/dial_mode_page.h"
+#include "settings/skin_check_box.h"
 #include "settings/handset_speaker_volume.h"
 #include "settings/main_set_page.h"
 #include "settings/settings_set.h"
@@ -165,6 +167,27 @@ TEST_F(MainSetPageTest, AdvancedSettingsOpensTheSheetAtItsFirstPage) {
     EXPECT_TRUE(sawSheet);
     EXPECT_EQ(titles, (QStringList{"IDS_TELEPHONE_SETUP", "IDS_DIALING_MODE", "IDS_UTILITY_INFORMATION"}));
     EXPECT_EQ(set_->mainSetPage()->openSheet(), nullptr);
+}
+
+TEST_F(MainSetPageTest, TheMiddlewaresReloadShowsTheStoredModeInAnOpenSheet) {
+    writeSettings("[CONNECT]\nMODE=0\n[VM]\nDEFAULTPSTN=0\n");
+    makePage();
+    int phoneModeBefore = -1;
+    int bothModeAfter = -1;
+    WhenModal([&](QDialog& dialog) {
+        auto& sheet = static_cast<CCustomPropertySheet&>(dialog);
+        sheet.setCurrentPage(SheetPageIndexOf({}).dialingMode);
+        auto* dialMode = static_cast<CDialModePage*>(sheet.page(sheet.currentIndex()));
+        phoneModeBefore = dialMode->phoneMode()->GetCheck();
+        // The middleware wrote both lines and says it has read them (1824 to the main window).
+        writeSettings("[CONNECT]\nMODE=1\n[VM]\nDEFAULTPSTN=1\n");
+        page_->pageNotice(PageNotice::SettingsReloaded);
+        bothModeAfter = dialMode->bothMode()->GetCheck();
+        sheet.reject();
+    });
+    QTest::mouseClick(set_->mainSetPage()->advancedButton(), Qt::LeftButton);
+    EXPECT_EQ(phoneModeBefore, 1);
+    EXPECT_EQ(bothModeAfter, 1);
 }
 
 TEST_F(MainSetPageTest, OnlyTheSheetAloneOffersTheMainWindow) {
