@@ -8,7 +8,8 @@
 namespace kolm::manager {
 
 // The pages of this build and what they share. The phonebook, call history, dial and voicemail
-// pages are built; the others still show their captions.
+// pages are built here; the settings page comes from the settings library (SettingsSet wraps this
+// factory where the program is put together); the recorded messages page still shows its caption.
 class PageSet {
 public:
     struct Options {

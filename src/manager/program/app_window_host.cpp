@@ -56,6 +56,10 @@ int AppWindowHost::runSettingsSheet(SheetStart start) {
     return 1;
 }
 
+void AppWindowHost::settingsReloaded() {
+    if (settingsReloaded_) settingsReloaded_();
+}
+
 void AppWindowHost::showHelp(const QString& file, const QString& title) {
     if (file.isEmpty()) {
         showBox_(window_, QMessageBox::Information, QString(), QString());

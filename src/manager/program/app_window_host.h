@@ -19,8 +19,9 @@ using MessageBoxFunction =
 void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text);
 
 // The main window's host in the program: the application object and the desktop's services. The
-// settings sheet and the help dialog are not part of this build yet: their requests say so. Every
-// box it shows goes through `showBox`, so tests see them without a modal loop.
+// program gives it the settings sheet and the help dialog; without them their requests say they
+// are not available. Every box it shows goes through `showBox`, so tests see them without a modal
+// loop.
 class AppWindowHost final : public MainWindowHost {
 public:
     AppWindowHost(CManagerApp& app, platform::SystemServices& system, MessageBoxFunction showBox = ShowMessageBox);
@@ -32,9 +33,11 @@ public:
     // Shows a help page inside the program; without one the desktop's browser opens it.
     using HelpWindow = std::function<void(const QString& file, const QString& title)>;
     void setHelpWindow(HelpWindow helpWindow) { helpWindow_ = std::move(helpWindow); }
-    // Stands in for the settings sheet; without one a box says the settings are not available.
+    // Runs the settings sheet; without one a box says the settings are not available.
     using SettingsSheet = std::function<int(SheetStart start)>;
     void setSettingsSheet(SettingsSheet sheet) { settingsSheet_ = std::move(sheet); }
+    // Told when the middleware has read the settings again, for the sheet runSettingsSheet opened.
+    void setSettingsReloaded(std::function<void()> reloaded) { settingsReloaded_ = std::move(reloaded); }
 
     QString uiString(const QString& key) const override;
     SkinFolders skinFolders() const override;
@@ -45,6 +48,7 @@ public:
     void refreshPlaybackDevice() override;
     bool openAddress(const QString& address) override;
     int runSettingsSheet(SheetStart start) override;
+    void settingsReloaded() override;
     void showHelp(const QString& file, const QString& title) override;
 
 private:
@@ -57,6 +61,7 @@ private:
     QWidget* window_ = nullptr;
     HelpWindow helpWindow_;
     SettingsSheet settingsSheet_;
+    std::function<void()> settingsReloaded_;
     SharedWavePlayer* player_ = nullptr;
 };
 

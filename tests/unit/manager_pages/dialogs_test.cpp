@@ -10,7 +10,6 @@
 #include "pages/held_calls_dlg.h"
 #include "pages/help_dlg.h"
 #include "pages/info_page.h"
-#include "pages/info_sheet.h"
 #include "pages/text_input_dlg.h"
 
 namespace kolm::manager {
@@ -123,35 +122,6 @@ TEST_F(InfoPageTest, VersionsFollowTheProductAndTheFirmwareWord) {
         CInfoPage page(host_, store, {false, entry.pavrin}, nullptr);
         EXPECT_EQ(page.programVersionText(), entry.program) << entry.settings;
         EXPECT_EQ(page.firmwareVersionText(), entry.firmware) << entry.settings;
-    }
-}
-
-TEST_F(InfoPageTest, TheSheetsStandInOffersTheMainWindowOnlyWhenStartedAsTheSheetAlone) {
-    host_.texts = {{"IDS_SETTINGS_UNAVAILABLE", "The settings are not available in this version."},
-                   {"IDS_OPEN_MANAGER", "Open the manager"}, {"IDS_OK", "OK"}, {"IDS_MAINSET", "Settings"},
-                   {"IDS_TITLE", "Kolm Manager"}};
-    ProfileStore store(folder_.path());
-    const struct {
-        bool settingsOnly;
-        const char* title;
-        bool openButton;
-    } cases[] = {{true, "Settings", true}, {false, "Kolm Manager", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.settingsOnly);
-        CInfoSheet sheet(host_, store, c.settingsOnly, nullptr);
-        EXPECT_EQ(sheet.windowTitle(), c.title);
-        EXPECT_EQ(sheet.note()->text(), "The settings are not available in this version.");
-        ASSERT_EQ(sheet.openManagerButton() != nullptr, c.openButton);
-        sheet.show();
-        if (c.openButton) {
-            EXPECT_EQ(sheet.openManagerButton()->text(), "Open the manager");
-            QTest::mouseClick(sheet.openManagerButton(), Qt::LeftButton);
-            EXPECT_EQ(sheet.result(), MainWindowHost::kOpenMainWindow);
-        } else {
-            QTest::mouseClick(sheet.closeButton(), Qt::LeftButton);
-            EXPECT_EQ(sheet.result(), QDialog::Accepted);
-        }
-        EXPECT_FALSE(sheet.isVisible());
     }
 }
 

@@ -24,7 +24,6 @@
 #include "pages/held_calls_dlg.h"
 #include "pages/help_dlg.h"
 #include "pages/info_page.h"
-#include "pages/info_sheet.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
 #include "pages/recorded_messages_page.h"
@@ -274,11 +273,10 @@ int main(int argc, char** argv) {
                                 "Bob.user1_202612120930_N", nullptr);
     CInfoPage info(host, store, {false, true}, nullptr);
     info.resize(480, 440);
-    CInfoSheet sheet(host, store, /*settingsOnly=*/true, nullptr);
     auto* phonebook = static_cast<CPhonebookPage*>(dialog.page(PageKind::Phonebook));
     const std::unique_ptr<CSkinMenu> menu = phonebook->contextMenu();
     if (!menu || !save(*menu, "phonebook-menu") || !save(help, "help") || !save(shortcuts, "help-shortcuts") || !save(held, "held-calls") ||
-        !save(input, "text-input") || !save(info, "info") || !save(sheet, "info-sheet") ||
+        !save(input, "text-input") || !save(info, "info") ||
         !save(saveMessage, "save-message")) {
         std::cerr << "cannot write the dialogs' shots\n";
         return 1;

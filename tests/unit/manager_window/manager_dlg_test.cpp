@@ -48,6 +48,7 @@ public:
         return sheetResult;
     }
     void showHelp(const QString& file, const QString& title) override { helps.push_back({file, title}); }
+    void settingsReloaded() override { ++sheetReloads; }
 
     QMap<QString, QString> texts = {{"IDS_TITLE", "Kolm Manager"}, {"IDS_DEPOSIT", "Credit:"},
                                     {"IDS_VOICEMAIL", "Voicemail"}, {"IDS_PHONE_SHORTCUT_DEFINITION", "Keys"}};
@@ -56,6 +57,7 @@ public:
     int sheetResult = 1;
     int playbackStops = 0;
     int playbackRefreshes = 0;
+    int sheetReloads = 0;
     std::vector<QString> addresses;
     std::vector<SheetStart> sheets;
     std::vector<std::pair<QString, QString>> helps;
@@ -432,6 +434,21 @@ TEST_F(ManagerDlgTest, OnlyAudioDeviceChangesRefreshThePlaybackDevice) {
     dlg_->onDeviceInterface({DeviceInterfaceClass::Audio, false});
     dlg_->onDeviceInterface({DeviceInterfaceClass::Hid, true});
     EXPECT_EQ(host_.playbackRefreshes, 2);
+    // The settings page looks for the handset's mixer again.
+    EXPECT_EQ(pages_.at(PageKind::Settings)->notices,
+              (std::vector<PageNotice>{PageNotice::AudioDevicesChanged, PageNotice::AudioDevicesChanged}));
+}
+
+TEST_F(ManagerDlgTest, TheSettingsReloadAlsoReachesASheetTheHostOpened) {
+    for (const bool settingsOnly : {false, true}) {
+        host_.settingsOnlyMode = settingsOnly;
+        host_.sheetReloads = 0;
+        pages_.clear();
+        create();
+        attach();
+        ring(ChangeCode::kSettingsChanged);
+        EXPECT_EQ(host_.sheetReloads, 1) << settingsOnly;
+    }
 }
 
 }  // namespace

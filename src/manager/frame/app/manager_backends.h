@@ -25,6 +25,9 @@ public:
     ManagerAppServices services();
     // The sound server's streams, for the shared wave player.
     platform::AudioStreams& audioStreams() { return sound_.streams(); }
+    // The sound server's devices and mixer, for the handset's volume on the settings page.
+    platform::AudioDeviceList& audioDevices() { return sound_.devices(); }
+    platform::AudioMixer& audioMixer() { return sound_.mixer(); }
     ManagerStartContext context() const;
 
 private:

@@ -34,6 +34,8 @@ public:
     static constexpr int kOpenMainWindow = 2;
     // Runs the settings sheet modally; its result.
     virtual int runSettingsSheet(SheetStart start) = 0;
+    // The middleware has read the settings again: a sheet that runSettingsSheet opened shows them.
+    virtual void settingsReloaded() {}
     // Shows a local help page with a title.
     virtual void showHelp(const QString& file, const QString& title) = 0;
 };

@@ -267,7 +267,9 @@ void CManagerDlg::refreshStatusIcon() {
 }
 
 void CManagerDlg::onDeviceInterface(const platform::DeviceInterfaceEvent& event) {
-    if (event.interfaceClass == platform::DeviceInterfaceClass::Audio) host_.refreshPlaybackDevice();
+    if (event.interfaceClass != platform::DeviceInterfaceClass::Audio) return;
+    host_.refreshPlaybackDevice();
+    if (ManagerPage* settings = page(PageKind::Settings)) settings->pageNotice(PageNotice::AudioDevicesChanged);
 }
 
 void CManagerDlg::showHelp() {
@@ -285,6 +287,7 @@ void CManagerDlg::notice(ManagerNotice notice) {
     switch (notice) {
     case ManagerNotice::SettingsReloaded:
         if (ManagerPage* settings = page(PageKind::Settings)) settings->pageNotice(PageNotice::SettingsReloaded);
+        host_.settingsReloaded();
         return;
     case ManagerNotice::CloseRequested: closeEveryWindow(); return;
     case ManagerNotice::ContactsChanged: phonebookReload_.trigger(); return;

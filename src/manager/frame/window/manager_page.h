@@ -19,6 +19,7 @@ enum class PageNotice {
     MuteChanged,        // the call-control bar's mute state
     CallActiveChanged,  // the call-control bar's call state
     SettingsReloaded,   // the middleware reloaded the settings: an open dial-mode page re-reads them
+    AudioDevicesChanged,  // sound devices came or went: the settings page looks for the handset's mixer again
 };
 
 // One page of the main window: created once, then shown, hidden and reloaded.
