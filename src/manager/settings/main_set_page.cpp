@@ -10,6 +10,7 @@
 #include "pages/page_skin.h"
 #include "settings/custom_property_sheet.h"
 #include "settings/handset_speaker_volume.h"
+#include "settings/quick_panels.h"
 #include "settings/skin_slider.h"
 
 namespace kolm::manager {
@@ -111,12 +112,26 @@ CMainSetPage::CMainSetPage(SettingsServices& services, HandsetSpeakerVolume* vol
 CMainSetPage::~CMainSetPage() = default;
 
 void CMainSetPage::buildQuickPanel(const QRect& where) {
-    // The quick settings of unanswered calls: CQuickDivertPanel on a gateway handset, else
-    // CQuickServicePanel, each with Load() and Refresh(). They plug in here; until then the place
-    // stays empty.
-    quickPanel_ = new QWidget(this);
+    // The quick settings of unanswered calls: the diversion switches on a gateway handset, else the
+    // voicemail and forwarding switches; both are read again whenever the page or the sheet may
+    // have changed what they show.
+    if (services_.start.gateway) {
+        auto* panel = new CQuickDivertPanel(services_, this);
+        reloadQuickPanel_ = [panel] {
+            panel->Load();
+            panel->Refresh();
+        };
+        quickPanel_ = panel;
+    } else {
+        auto* panel = new CQuickServicePanel(services_, this);
+        reloadQuickPanel_ = [panel] {
+            panel->Load();
+            panel->Refresh();
+        };
+        quickPanel_ = panel;
+    }
     quickPanel_->setGeometry(where);
-    reloadQuickPanel_ = {};
+    reloadQuickPanel_();
 }
 
 void CMainSetPage::reload() {

@@ -15,7 +15,7 @@ SettingsDialogs& DialogsOf(std::unique_ptr<SettingsDialogs>& own, SettingsDialog
 
 SettingsSet::SettingsSet(PageServices& pages, SettingsStart start, HandsetSpeakerVolume* volume,
                          SettingsDialogs* dialogs)
-    : ownDialogs_(dialogs == nullptr ? std::make_unique<ModalSettingsDialogs>() : nullptr),
+    : ownDialogs_(dialogs == nullptr ? std::make_unique<ModalSettingsDialogs>(pages.host) : nullptr),
       services_{pages, DialogsOf(ownDialogs_, dialogs), start},
       volume_(volume) {}
 

@@ -6,6 +6,9 @@
 #include "pages/info_page.h"
 #include "settings/custom_property_sheet.h"
 #include "settings/dial_mode_page.h"
+#include "settings/service_set4p_page.h"
+#include "settings/service_set_page.h"
+#include "settings/service_tel6p_page.h"
 
 namespace kolm::manager {
 
@@ -72,18 +75,15 @@ SheetPageIndex SheetPageIndexOf(const SettingsStart& start) {
 }
 
 std::unique_ptr<CSettingsPropertyPage> MakeSheetPage(SheetPageKind kind, SettingsServices& services) {
-    // The pages of the sheet by kind. The unanswered-call, telephone-line and telephone-setup pages
-    // (CServiceSetPage, CServiceSet4PPage, CServiceTel6PPage, CSettingPage) are added here as they
-    // are built; until then their tabs hold an empty page.
     switch (kind) {
     case SheetPageKind::DialingMode: return std::make_unique<CDialModePage>(services);
     case SheetPageKind::Information: return std::make_unique<InformationSheetPage>(services);
-    case SheetPageKind::ServiceSet:
-    case SheetPageKind::ServiceSet4P:
-    case SheetPageKind::ServiceTel6P:
-    case SheetPageKind::TelephoneSetup: break;
+    case SheetPageKind::ServiceSet: return std::make_unique<CServiceSetPage>(services);
+    case SheetPageKind::ServiceSet4P: return std::make_unique<CServiceSet4PPage>(services);
+    case SheetPageKind::ServiceTel6P: return std::make_unique<CServiceTel6PPage>(services);
+    case SheetPageKind::TelephoneSetup: return std::make_unique<PlaceholderSheetPage>(services);
     }
-    return std::make_unique<PlaceholderSheetPage>(services);
+    return nullptr;
 }
 
 void AddSheetPages(CCustomPropertySheet& sheet, SettingsServices& services) {
