@@ -166,6 +166,14 @@ TEST_F(RingListTest, OnlyRingsDefaultRingIniNamesAreListedInItsOrder) {
     EXPECT_NE(managerBytes().find("DEFAULTCOUNT=2"), std::string::npos);
 }
 
+TEST_F(RingListTest, AHugeCountInDefaultRingIniListsWhatItNames) {
+    shared::testing::WriteBytes(ringFolder() / "DefaultRing.ini",
+                                "[RINGDIALING]\nCOUNT=2147483647\nRING0=b.WAV\nRING70000=a.WAV\nRING9=a.WAV\n");
+    WriteSized(ringFolder() / "a.WAV", 10);
+    WriteSized(ringFolder() / "b.WAV", 10);
+    EXPECT_EQ(LoadRingTones(store_, ringFolder()).list.names, (QStringList{"b.WAV", "a.WAV"}));
+}
+
 TEST_F(RingListTest, SavingGivesTheMiddlewareTheChosenFileOrABlankWhenItIsMissing) {
     shipRings(kShipped);
     RingToneList list = listWith(2);
