@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +40,8 @@ CRingListDlg::CRingListDlg(SettingsServices& services, fs::path ringFolder, Ring
     const SkinFolders folders = services_.pages.host.skinFolders();
 
     listView_ = new QTableWidget(0, 4, this);
-    listView_->setObjectName(QString::number(kListId));
+    listView_->setProperty("controlId", kListId);
+    listView_->setObjectName(QStringLiteral("control%1").arg(kListId));
     listView_->setHorizontalHeaderLabels(
         {QString(), text("IDS_RINGLIST_ITEM"), text("IDS_RINGLIST_DESCRIPTION"), text("IDS_RINGLIST_SIZE")});
     listView_->verticalHeader()->hide();
@@ -49,12 +51,15 @@ CRingListDlg::CRingListDlg(SettingsServices& services, fs::path ringFolder, Ring
     listView_->setShowGrid(true);
     listView_->setIconSize(QSize(kIconSize, kIconSize));
     listView_->horizontalHeader()->setStretchLastSection(true);
+    listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listView_->verticalHeader()->setDefaultSectionSize(listView_->fontMetrics().height() + 6);
     int width = 0;
     for (int column = 0; column < 4; ++column) {
         listView_->setColumnWidth(column, kColumnWidths[column]);
         width += kColumnWidths[column];
     }
-    listView_->setMinimumSize(width + 2 * listView_->frameWidth() + 18, 260);
+    listView_->setMinimumSize(width + 2 * listView_->frameWidth() + listView_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2,
+                              260);
     listView_->setRowCount(list_.size());
     for (int row = 0; row < list_.size(); ++row) fillRow(row);
     if (selected_ >= 0 && selected_ < list_.size()) {

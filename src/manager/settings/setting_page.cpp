@@ -35,14 +35,21 @@ void SetButtonLook(CSkinButton* button, const SkinFolders& folders, const QStrin
                    const QString& over, const QString& caption) {
     button->SetButtonImages({}, SkinFile(folders, kSettingSkin, normal), SkinFile(folders, kSettingSkin, pressed),
                             SkinFile(folders, kSettingSkin, over), {}, {});
-    button->setText(caption);
+    // The images say what the button does; the text is its tip.
+    button->SetButtonTip(caption);
+}
+
+// The control's number, as the other pages tag theirs.
+void TagControl(QWidget* widget, int id) {
+    widget->setProperty("controlId", id);
+    widget->setObjectName(QStringLiteral("control%1").arg(id));
 }
 
 CSkinCheckBox* MakeOptionBox(QWidget* parent, int style, const SkinFolders& folders, const QString& caption, int id) {
     auto* box = new CSkinCheckBox(parent);
     box->SetStyle(style, folders);
     box->setText(caption);
-    box->setObjectName(QString::number(id));
+    TagControl(box, id);
     return box;
 }
 
@@ -80,7 +87,8 @@ CSettingPage::CSettingPage(SettingsServices& services, QWidget* parent)
     layout->addStretch(1);
     // Without the ring group and the start-up title (other products) the check boxes move up.
     ringGroup_->setVisible(services.start.zembra);
-    startTitle_->setVisible(services.start.zembra);
+    // Other products show the start-up options without their title.
+    if (!services.start.zembra) startGroup_->setTitle(QString());
 
     if (TelephoneSetupSystem* system = services.telephone; system != nullptr && services.start.hasVoicemail) {
         const fs::path install = services.pages.host.installFolder();
@@ -103,15 +111,15 @@ void CSettingPage::buildRingGroup() {
     auto* row = new QHBoxLayout(ringGroup_);
     row->addWidget(new QLabel(text("IDS_CALLOUT"), ringGroup_));
     ringCombo_ = new QComboBox(ringGroup_);
-    ringCombo_->setObjectName(QString::number(kRingComboId));
+    TagControl(ringCombo_, kRingComboId);
     ringCombo_->setMinimumContentsLength(14);
     ringCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row->addWidget(ringCombo_, 1);
     editRings_ = new QPushButton(text("IDS_EDIT_RINGTONE"), ringGroup_);
-    editRings_->setObjectName(QString::number(kEditRingsId));
+    TagControl(editRings_, kEditRingsId);
     row->addWidget(editRings_);
     defaultRing_ = new QPushButton(text("IDS_DEFAULT"), ringGroup_);
-    defaultRing_->setObjectName(QString::number(kDefaultRingId));
+    TagControl(defaultRing_, kDefaultRingId);
     row->addWidget(defaultRing_);
     connect(ringCombo_, &QComboBox::currentIndexChanged, this, [this](int index) { OnRingSelected(index); });
     connect(editRings_, &QPushButton::clicked, this, [this] { OnEditRingList(); });
@@ -133,22 +141,21 @@ void CSettingPage::buildGreetingGroup() {
     auto* row = new QHBoxLayout(recordControls_);
     row->setContentsMargins(18, 0, 0, 0);
     progress_ = new CSkinSlider(Qt::Horizontal, recordControls_);
-    progress_->setObjectName(QString::number(kProgressId));
+    TagControl(progress_, kProgressId);
     progress_->setRange(0, kProgressRange);
     progress_->setReadOnly(true);
     progress_->setThumb(ResourceBitmap(services().pages.host.installFolder(), kProgressThumbBitmap), 10);
     row->addWidget(progress_, 1);
-    const auto button = [this, row](int id) {
-        auto* made = new CSkinButton(recordControls_);
-        made->setObjectName(QString::number(id));
+    const auto button = [this, row, &folders](int id, const char* base) {
+        CSkinButton* made = MakeSkinButton(recordControls_, folders, {kSettingSkin, QString::fromLatin1(base), false},
+                                           {}, id);
         row->addWidget(made);
         return made;
     };
-    stop_ = button(kStopId);
-    play_ = button(kPlayId);
-    record_ = button(kRecordId);
-    SetButtonLook(stop_, folders, "stop_n.bmp", "stop_d.bmp", "stop_o.bmp", text("IDS_STOP"));
-    for (CSkinButton* made : {stop_, play_, record_}) made->setMinimumSize(70, 24);
+    stop_ = button(kStopId, "stop");
+    play_ = button(kPlayId, "play");
+    record_ = button(kRecordId, "record");
+    stop_->SetButtonTip(text("IDS_STOP"));
     column->addWidget(recordControls_);
     connect(stop_, &QAbstractButton::clicked, this, [this] {
         if (recorder_) recorder_->Stop();
@@ -168,7 +175,7 @@ void CSettingPage::buildDeviceGroup() {
     auto* row = new QHBoxLayout(group);
     row->addWidget(new QLabel(text("IDS_SETAUDIODEVICE"), group));
     deviceCombo_ = new QComboBox(group);
-    deviceCombo_->setObjectName(QString::number(kDeviceComboId));
+    TagControl(deviceCombo_, kDeviceComboId);
     deviceCombo_->setMinimumContentsLength(16);
     deviceCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row->addWidget(deviceCombo_, 1);
@@ -178,23 +185,20 @@ void CSettingPage::buildDeviceGroup() {
 
 void CSettingPage::buildStartGroup() {
     const SkinFolders folders = services().pages.host.skinFolders();
-    auto* group = new QWidget(this);
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(0, 4, 0, 0);
-    startTitle_ = new QLabel(text("IDS_TITLE_APSETTING"), group);
-    QFont bold = startTitle_->font();
-    bold.setBold(true);
-    startTitle_->setFont(bold);
-    column->addWidget(startTitle_);
-    autoStart_ = MakeOptionBox(group, 1, folders, text("IDS_AUTOSTARTAP"), kAutoStartId);
-    powerScheme_ = MakeOptionBox(group, 1, folders, text("IDS_POWERSCHEME"), kPowerSchemeId);
+    startGroup_ = new QGroupBox(text("IDS_TITLE_APSETTING"), this);
+    auto* column = new QVBoxLayout(startGroup_);
+    autoStart_ = MakeOptionBox(startGroup_, 1, folders, text("IDS_AUTOSTARTAP"), kAutoStartId);
+    powerScheme_ = MakeOptionBox(startGroup_, 1, folders, text("IDS_POWERSCHEME"), kPowerSchemeId);
     powerScheme_->setMultiLine(true);
-    powerScheme_->setMinimumHeight(2 * powerScheme_->fontMetrics().height() + 4);
+    // The long texts wrap within the page instead of widening it.
+    powerScheme_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    powerScheme_->setFixedHeight(2 * powerScheme_->fontMetrics().height() + 4);
+    autoStart_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(autoStart_);
     column->addWidget(powerScheme_);
     connect(autoStart_, &QAbstractButton::clicked, this, [this] { OnAutoStart(); });
     connect(powerScheme_, &QAbstractButton::clicked, this, [this] { OnPowerScheme(); });
-    layout()->addWidget(group);
+    layout()->addWidget(startGroup_);
 }
 
 void CSettingPage::buildLink() {

@@ -134,7 +134,7 @@ private:
     CSkinButton* play_ = nullptr;
     CSkinButton* record_ = nullptr;
     QComboBox* deviceCombo_ = nullptr;
-    QLabel* startTitle_ = nullptr;
+    QGroupBox* startGroup_ = nullptr;
     CSkinCheckBox* autoStart_ = nullptr;
     CSkinCheckBox* powerScheme_ = nullptr;
     CStaticLink* link_ = nullptr;

@@ -282,17 +282,17 @@ TEST_F(SettingPageTest, RecordDuringARecordingPausesAndAgainResumes) {
     auto page = openPage();
     page->recordButton()->click();
     system_.advance(Milliseconds(300));
-    EXPECT_EQ(page->recordButton()->text(), "IDS_PAUSE");
+    EXPECT_EQ(page->recordButton()->toolTip(), "IDS_PAUSE");
     page->recordButton()->click();
     EXPECT_FALSE(page->recorder()->recording());
     EXPECT_TRUE(page->recorder()->busy());
-    EXPECT_EQ(page->recordButton()->text(), "IDS_RECORD");
+    EXPECT_EQ(page->recordButton()->toolTip(), "IDS_RECORD");
     // Paused time does not count towards the limit.
     system_.advance(Milliseconds(100 * 50));
     const int ticks = page->recorder()->tick();
     page->recordButton()->click();
     EXPECT_TRUE(page->recorder()->recording());
-    EXPECT_EQ(page->recordButton()->text(), "IDS_PAUSE");
+    EXPECT_EQ(page->recordButton()->toolTip(), "IDS_PAUSE");
     system_.advance(Milliseconds(100));
     EXPECT_EQ(page->recorder()->tick(), ticks + 1);
 }
@@ -330,11 +330,11 @@ TEST_F(SettingPageTest, TheGreetingPlaysOnTheHandsetAndItsEndResetsTheProgress) 
     auto page = openPage();
     page->playButton()->click();
     EXPECT_TRUE(page->recorder()->playing());
-    EXPECT_EQ(page->playButton()->text(), "IDS_PAUSE");
+    EXPECT_EQ(page->playButton()->toolTip(), "IDS_PAUSE");
     system_.advance(Milliseconds(2000));
     EXPECT_FALSE(page->recorder()->busy());
     EXPECT_EQ(page->progress()->value(), 0);
-    EXPECT_EQ(page->playButton()->text(), "IDS_PLAY");
+    EXPECT_EQ(page->playButton()->toolTip(), "IDS_PLAY");
     EXPECT_EQ(system_.devices.device(platform::AudioDirection::kPlayback, kHandset)->played.size(), frames);
     EXPECT_EQ(lineDialModes().back(), std::make_pair(ChangeCode::kLineDialMode, platform::LParam{0}));
 }
