@@ -101,8 +101,16 @@ void GreetingRecorder::startRecording() {
             auto sink = std::make_unique<WaveOutputFile>(files_.greeting, kSampleRate, kBits, kChannels);
             if (recorder_.Attach(std::move(sink), *waveIn_)) recorder_.Resume();
         } catch (const WaveErrors&) {
-            recorder_.Stop();
         }
+    }
+    if (!recorder_.busy()) {
+        // No handset microphone (or no file): nothing records, and the handset's line goes back now
+        // rather than whenever Stop is pressed.
+        recorder_.Stop();
+        recordedPath_.reset();
+        releaseHandsetAudio();
+        changed();
+        return;
     }
     system_.loop().setTimer(kProgressTimer, kTickPeriod);
     changed();
@@ -129,15 +137,21 @@ void GreetingRecorder::Play() {
     notifier_.NotifyMiddleware(shared::ChangeCode::kStopRespondingTone, 0);
     if (!waveOut_) waveOut_ = HandsetDevice(system_.playbackDevices());
     std::error_code error;
-    if (!fs::is_regular_file(files_.greeting, error) || !waveOut_) return;
-    try {
-        std::unique_ptr<WaveInputFile> source = OpenWaveSource(files_.greeting);
-        source->SetNotify(&system_.loop(), 0, kPlaybackEnd, &sourcePlaying_);
-        sourcePlaying_ = true;
-        if (player_.Attach(std::move(source), *waveOut_)) player_.Resume();
-        playStarted_ = player_.busy();
-    } catch (const WaveErrors&) {
+    if (fs::is_regular_file(files_.greeting, error) && waveOut_) {
+        try {
+            std::unique_ptr<WaveInputFile> source = OpenWaveSource(files_.greeting);
+            source->SetNotify(&system_.loop(), 0, kPlaybackEnd, &sourcePlaying_);
+            sourcePlaying_ = true;
+            if (player_.Attach(std::move(source), *waveOut_)) player_.Resume();
+        } catch (const WaveErrors&) {
+        }
+    }
+    playStarted_ = player_.busy();
+    if (!playStarted_) {
+        // Nothing to play (no greeting yet, or no handset): the handset's line goes back at once.
         player_.Stop();
+        releaseHandsetAudio();
+        return;
     }
     system_.loop().setTimer(kProgressTimer, kTickPeriod);
     changed();

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <variant>
 
+#include "audio/canonical_wave_header.h"
 #include "frame/skin/skin_button.h"
 #include "settings/ring_list_dlg.h"
 #include "settings/ring_tone_list.h"
@@ -164,6 +165,76 @@ TEST_F(RingListTest, OnlyRingsDefaultRingIniNamesAreListedInItsOrder) {
     EXPECT_EQ(loaded.list.sizesKB, (std::vector<std::int64_t>{2, 2, 5}));
     EXPECT_EQ(loaded.selected, 2);
     EXPECT_NE(managerBytes().find("DEFAULTCOUNT=2"), std::string::npos);
+}
+
+// A preview plays the clicked ring on the manager's playback device through the shared player.
+class RingPreviewTest : public RingListTest {
+protected:
+    RingPreviewTest() {
+        system_.devices.setOutputDevices({"Speakers", "Orvane USB VOIP Device"});
+        system_.setMessageHandler([this](const platform::Message& message) { return player_.onNotice(message); });
+        services_.sound.player = &player_;
+        services_.sound.device = [this] { return device_; };
+    }
+    // A real WAV file for ring `name` in temp.
+    void writeWave(const fs::path& file) const {
+        CanonicalWaveHeader header;
+        header.format = {8000, 16, 1};
+        header.dataSize = 16000;
+        const auto head = header.bytes();
+        shared::testing::WriteBytes(file, std::string(head.begin(), head.end()) + std::string(16000, '\x03'));
+    }
+
+    SharedWavePlayer player_{system_.loop(), system_.streams()};
+    PlaybackDevice device_{"Orvane USB VOIP Device", 1};
+};
+
+TEST_F(RingPreviewTest, AClickOnTheIconPlaysTheRingAndTheHandsetLineIsGivenBack) {
+    RingToneList list = listWith(1);
+    writeWave(ringFolder() / "temp" / "added0.wav");
+    writeSettings("[VM]\nDEFAULTPSTN=1\n");
+    CRingListDlg dialog(settings_, ringFolder(), list, 0);
+    EXPECT_EQ(dialog.listView()->item(2, 2)->toolTip(), "Pick up");
+    dialog.OnRowClicked(6, 1);  // not the icon: nothing plays
+    EXPECT_FALSE(player_.playing());
+    dialog.OnRowClicked(6, 0);
+    EXPECT_TRUE(player_.playing());
+    EXPECT_EQ(player_.file(), ringFolder() / "temp" / "added0.wav");
+    using Sent = std::pair<ChangeCode, platform::LParam>;
+    EXPECT_EQ(sent(), (std::vector<Sent>{{ChangeCode::kLineDialMode, 1}, {ChangeCode::kStopRespondingTone, 0}}));
+    dialog.accept();
+    EXPECT_FALSE(player_.playing());
+    EXPECT_EQ(sent().back(), (Sent{ChangeCode::kLineDialMode, 0}));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(RingPreviewTest, OtherDevicesNeitherAskForTheLineNorShowTheTipAndNoDevicePlaysNothing) {
+    RingToneList list = listWith(1);
+    writeWave(ringFolder() / "temp" / "added0.wav");
+    writeSettings("[VM]\nDEFAULTPSTN=1\n");
+    device_ = {"Speakers", 0};
+    CRingListDlg dialog(settings_, ringFolder(), list, 0);
+    EXPECT_TRUE(dialog.listView()->item(2, 2)->toolTip().isEmpty());
+    dialog.OnRowClicked(6, 0);
+    EXPECT_TRUE(player_.playing());
+    EXPECT_EQ(codes(), std::vector<ChangeCode>{ChangeCode::kStopRespondingTone});
+    device_ = {"", -1};
+    dialog.OnRowClicked(6, 0);
+    EXPECT_FALSE(player_.playing());
+}
+
+TEST_F(RingPreviewTest, DeletingThePlayingRingStopsIt) {
+    RingToneList list = listWith(2);
+    writeWave(ringFolder() / "temp" / "added0.wav");
+    writeWave(ringFolder() / "temp" / "added1.wav");
+    CRingListDlg dialog(settings_, ringFolder(), list, 0);
+    dialog.OnRowClicked(7, 0);
+    dialog.listView()->setCurrentCell(6, 1);
+    dialog.OnDelete();  // another ring: the preview goes on
+    EXPECT_TRUE(player_.playing());
+    dialog.listView()->setCurrentCell(6, 1);  // now added1.wav
+    dialog.OnDelete();
+    EXPECT_FALSE(player_.playing());
 }
 
 TEST_F(RingListTest, AHugeCountInDefaultRingIniListsWhatItNames) {

@@ -339,6 +339,19 @@ TEST_F(SettingPageTest, TheGreetingPlaysOnTheHandsetAndItsEndResetsTheProgress) 
     EXPECT_EQ(lineDialModes().back(), std::make_pair(ChangeCode::kLineDialMode, platform::LParam{0}));
 }
 
+TEST_F(SettingPageTest, WithNothingToPlayOrNoMicrophoneTheLineGoesBackAtOnce) {
+    system_.devices.setInputDevices({"Built-in Microphone"});
+    auto page = openPage();
+    page->playButton()->click();  // no greeting recorded yet
+    page->recordButton()->click();
+    system_.advance(Milliseconds(300));
+    EXPECT_FALSE(page->recorder()->busy());
+    using Sent = std::pair<ChangeCode, platform::LParam>;
+    EXPECT_EQ(lineDialModes(), (std::vector<Sent>{{ChangeCode::kLineDialMode, 1}, {ChangeCode::kLineDialMode, 0},
+                                                  {ChangeCode::kLineDialMode, 1}, {ChangeCode::kLineDialMode, 0}}));
+    EXPECT_FALSE(page->recorder()->handsetAudioHeld());
+}
+
 TEST_F(SettingPageTest, TheRecordControlsShowOnlyForTheOwnGreeting) {
     writeSettings("[VM]\nGREETINGTYPE=0\n");
     auto page = openPage();
