@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QTest>
 #include <QTableWidget>
 #include <cstring>
@@ -350,6 +351,40 @@ TEST_F(SettingPageTest, WithNothingToPlayOrNoMicrophoneTheLineGoesBackAtOnce) {
     EXPECT_EQ(lineDialModes(), (std::vector<Sent>{{ChangeCode::kLineDialMode, 1}, {ChangeCode::kLineDialMode, 0},
                                                   {ChangeCode::kLineDialMode, 1}, {ChangeCode::kLineDialMode, 0}}));
     EXPECT_FALSE(page->recorder()->handsetAudioHeld());
+}
+
+TEST_F(SettingPageTest, RecordingStartsOnlyAfterTheLinesMomentOnTheLoopsTimer) {
+    auto page = openPage();
+    page->recordButton()->click();
+    EXPECT_EQ(codes(), std::vector<ChangeCode>{ChangeCode::kLineDialMode});
+    system_.advance(Milliseconds(299));
+    EXPECT_FALSE(page->recorder()->recording());
+    system_.advance(Milliseconds(1));
+    EXPECT_TRUE(page->recorder()->recording());
+    EXPECT_EQ(codes(), (std::vector<ChangeCode>{ChangeCode::kLineDialMode, ChangeCode::kStopRespondingTone}));
+    // Stop before the recording began: nothing recorded, the line given back.
+    auto second = openPage();
+    notifier_.sent.clear();
+    page->stopButton()->click();
+    second->recordButton()->click();
+    second->stopButton()->click();
+    system_.advance(Milliseconds(2000));
+    EXPECT_FALSE(second->recorder()->busy());
+    EXPECT_FALSE(second->recorder()->handsetAudioHeld());
+}
+
+TEST_F(SettingPageTest, OtherProductsHideTheRingGroupAndTheStartUpTitle) {
+    settings_.start.zembra = false;
+    auto page = openPage();
+    page->show();
+    EXPECT_FALSE(page->ringGroup()->isVisible());
+    EXPECT_EQ(page->ringGroup()->title(), "IDS_TITLE_DIALRING");
+    EXPECT_TRUE(page->autoStartBox()->isVisible());
+    settings_.start.zembra = true;
+    auto zembra = openPage();
+    zembra->show();
+    EXPECT_TRUE(zembra->ringGroup()->isVisible());
+    EXPECT_EQ(zembra->ringGroup()->title(), "IDS_TITLE_RING");
 }
 
 TEST_F(SettingPageTest, TheRecordControlsShowOnlyForTheOwnGreeting) {
