@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "frame/skin/skin_button.h"
 #include "frame/skin/static_link.h"
