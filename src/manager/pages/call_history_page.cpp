@@ -1,7 +1,5 @@
 #include "call_history_page.h"
 
-#include <QBitmap>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 #include <QTableView>
@@ -15,7 +13,6 @@ namespace kolm::manager {
 
 namespace {
 
-constexpr int kCaptionHeight = 30;
 constexpr int kButtonSize = 26;
 constexpr int kGap = 6;
 
@@ -82,77 +79,38 @@ bool FilterShows(CallFilter filter, int kind) {
 
 namespace {
 
-QIcon KindIcon(const std::filesystem::path& installFolder, int kind) {
-    const QImage bitmap = ResourceBitmap(installFolder, kKindBitmaps[static_cast<std::size_t>(kind)]);
-    if (bitmap.isNull()) return DrawnKindIcon(kind);
-    QPixmap pixmap = QPixmap::fromImage(bitmap);
-    pixmap.setMask(pixmap.createMaskFromColor(Qt::black));
-    return QIcon(pixmap);
+std::vector<QIcon> KindIcons(const std::filesystem::path& installFolder) {
+    std::vector<QIcon> icons;
+    for (int kind = 0; kind < static_cast<int>(kKindBitmaps.size()); ++kind) {
+        icons.push_back(ResourceRowIcon(installFolder, kKindBitmaps[static_cast<std::size_t>(kind)],
+                                        [kind] { return DrawnKindIcon(kind); }));
+    }
+    return icons;
 }
 
 }  // namespace
 
 CallHistoryModel::CallHistoryModel(const MainWindowHost& host, QObject* parent)
-    : QAbstractTableModel(parent), host_(host) {
-    for (int kind = 0; kind < static_cast<int>(kindIcons_.size()); ++kind) {
-        kindIcons_[static_cast<std::size_t>(kind)] = KindIcon(host.installFolder(), kind);
-    }
-}
+    : PersonRowsModel(host, QString(), KindIcons(host.installFolder()), parent) {}
 
-void CallHistoryModel::setRows(std::vector<CallHistoryRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
+// An unknown type shows no image.
+int CallHistoryModel::iconOf(int index) const { return row(index).kind; }
 
-int CallHistoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+QVariant CallHistoryModel::valueOf(int index) const { return row(index).kind; }
 
-int CallHistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
-
-QVariant CallHistoryModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= rowCount()) return {};
-    const CallHistoryRow& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DecorationRole && index.column() == 0) {
-        // An unknown type shows no image.
-        if (row.kind < 0 || row.kind >= static_cast<int>(kindIcons_.size())) return {};
-        return kindIcons_[static_cast<std::size_t>(row.kind)];
-    }
-    if (role == Qt::UserRole && index.column() == 0) return row.kind;
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    switch (index.column()) {
-        case 1: return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
-        case 2: return row.name.isEmpty() ? row.handle : row.name;
-        case 3: return row.handle;
-        case 4: return row.time;
-        default: return {};
-    }
-}
-
-QVariant CallHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    switch (section) {
-        case 2: return host_.uiString(QStringLiteral("IDS_NICKNAME"));
-        case 3: return host_.uiString(QStringLiteral("IDS_ACCOUNT_NAME"));
-        case 4: return host_.uiString(QStringLiteral("IDS_TIME"));
-        default: return QString();
-    }
+PersonCells CallHistoryModel::cellsOf(int index) const {
+    const CallHistoryRow& call = row(index);
+    return {QString(), call.name, call.handle, call.time};
 }
 
 CCallHistoryPage::CCallHistoryPage(PageServices& services, QWidget* parent)
     : ManagerPage(parent),
       services_(services),
-      caption_(new CTextLabel(this)),
+      caption_(MakePageCaption(this, services.host.uiString(QStringLiteral("IDS_CALLRECORD")))),
       model_(new CallHistoryModel(services.host, this)),
       list_(new QTableView(this)),
       bar_(new CCallControlBar(
           services, [this] { return selection(); }, this)) {
-    caption_->setLabelText(services_.host.uiString(QStringLiteral("IDS_CALLRECORD")));
-    caption_->setAlignment(Qt::AlignCenter);
-    caption_->setBackgroundColour(QColor(224, 223, 228));
-    caption_->setFaceName(QStringLiteral("Arial"));
-    caption_->setFontPointSize(12);
     const SkinFolders folders = services_.host.skinFolders();
     for (const FilterButton& entry : kFilterButtons) {
         CSkinButton* button =
@@ -161,21 +119,7 @@ CCallHistoryPage::CCallHistoryPage(PageServices& services, QWidget* parent)
         connect(button, &QAbstractButton::clicked, this, [this, filter = entry.filter] { chooseFilter(filter); });
         buttons_[entry.id] = button;
     }
-    list_->setObjectName(QStringLiteral("control%1").arg(kListId));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(true);
-    list_->setWordWrap(false);
-    list_->setTextElideMode(Qt::ElideRight);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(20);
-    list_->horizontalHeader()->setHighlightSections(false);
-    // The columns share the list's width; long texts are cut with an ellipsis instead.
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    SetUpPersonList(*list_, kListId, *model_, true);
 }
 
 CSkinButton* CCallHistoryPage::button(int id) const {
@@ -185,27 +129,14 @@ CSkinButton* CCallHistoryPage::button(int id) const {
 
 void CCallHistoryPage::resizeEvent(QResizeEvent* event) {
     ManagerPage::resizeEvent(event);
-    caption_->setGeometry(0, 0, width(), kCaptionHeight);
-    int x = kGap;
-    const int buttonsTop = kCaptionHeight + 1 + kGap;
-    for (const FilterButton& entry : kFilterButtons) {
-        buttons_[entry.id]->move(x, buttonsTop);
-        x += kButtonSize + kGap;
-    }
-    const int listTop = buttonsTop + kButtonSize + kGap;
+    std::vector<QWidget*> row;
+    for (const FilterButton& entry : kFilterButtons) row.push_back(buttons_[entry.id]);
+    const int listTop = LayOutCaptionAndButtons(*this, *caption_, row);
     const int barTop = height() - CCallControlBar::kHeight;
     list_->setGeometry(kGap, listTop, width() - 2 * kGap, barTop - listTop);
     bar_->setGeometry(0, barTop, width(), CCallControlBar::kHeight);
     // Tenths of the list for the names; the numbers column is kept wide enough for three digits.
-    const int w = ColumnSpace(*list_);
-    const int u = w / 10;
-    const int image = std::max(u / 2, 22);
-    const int number = std::max(u / 2, list_->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
-    list_->setColumnWidth(0, image);
-    list_->setColumnWidth(1, number);
-    list_->setColumnWidth(2, 3 * u);
-    list_->setColumnWidth(3, 3 * u);
-    list_->setColumnWidth(4, std::max(w - image - number - 6 * u, 0));
+    FitPersonColumns(*list_, {1, 6, 6, QStringLiteral("0000")});
 }
 
 void CCallHistoryPage::showPage() {

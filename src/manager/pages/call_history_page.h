@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QIcon>
-#include <array>
 #include <map>
 #include <vector>
 
 #include "frame/window/manager_page.h"
+#include "pages/page_list.h"
 #include "pages/page_services.h"
 
 class QTableView;
@@ -33,23 +31,15 @@ struct CallHistoryRow {
     QString time;
 };
 
-// The rows of the call history in the file's order.
-class CallHistoryModel : public QAbstractTableModel {
+// The rows of the call history in the file's order, counted from 1.
+class CallHistoryModel : public PersonRowsModel<CallHistoryRow> {
 public:
     explicit CallHistoryModel(const MainWindowHost& host, QObject* parent = nullptr);
 
-    void setRows(std::vector<CallHistoryRow> rows);
-    const std::vector<CallHistoryRow>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    const MainWindowHost& host_;
-    std::vector<CallHistoryRow> rows_;
-    std::array<QIcon, 6> kindIcons_;
+protected:
+    int iconOf(int row) const override;
+    QVariant valueOf(int row) const override;
+    PersonCells cellsOf(int row) const override;
 };
 
 // The recorded calls with a received/dialled/missed filter and the call-control bar on the

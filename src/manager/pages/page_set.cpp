@@ -7,6 +7,7 @@
 #include "pages/dial_page.h"
 #include "pages/modal_page_dialogs.h"
 #include "pages/phonebook_page.h"
+#include "pages/recorded_messages_page.h"
 #include "pages/voicemail_page.h"
 
 namespace kolm::manager {
@@ -40,6 +41,7 @@ PageFactory PageSet::factory() {
             case PageKind::CallHistory: return std::make_unique<CCallHistoryPage>(services_, parent);
             case PageKind::Dial: return std::make_unique<CDialPage>(services_, options_.traditionalChinese, parent);
             case PageKind::Voicemail: return std::make_unique<CVoiceMailPage>(services_, parent);
+            case PageKind::RecordedMessages: return std::make_unique<CRecordedMessagesPage>(services_, parent);
             default: {
                 const std::string_view key = PageEntryOf(kind).tooltipKey;
                 return std::make_unique<UnbuiltPage>(

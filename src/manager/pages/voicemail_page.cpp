@@ -1,8 +1,6 @@
 #include "voicemail_page.h"
 
-#include <QBitmap>
 #include <QDateTime>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 #include <QTableView>
@@ -10,6 +8,7 @@
 
 #include "frame/skin/skin_button.h"
 #include "frame/skin/text_label.h"
+#include "pages/handset_playback.h"
 #include "pages/page_skin.h"
 #include "pages/plain_file.h"
 #include "pages/save_message_dlg.h"
@@ -18,16 +17,8 @@ namespace kolm::manager {
 
 namespace {
 
-constexpr int kCaptionHeight = 30;
-constexpr int kButtonSize = 26;
 constexpr int kGap = 6;
 
-struct PageButton {
-    int id;
-    const char* folder;
-    const char* base;
-    const char* tip;
-};
 constexpr std::array<PageButton, 5> kButtons = {{
     {CVoiceMailPage::kDeleteId, "Phonebook/", "delete", "IDS_DELETE"},
     {CVoiceMailPage::kDeleteAllId, "VoiceMail/", "delete_all", "IDS_DELETEALL"},
@@ -53,14 +44,6 @@ QIcon DrawnRowIcon(bool heard) {
     return QIcon(pixmap);
 }
 
-QIcon RowIcon(const std::filesystem::path& installFolder, bool heard) {
-    const QImage bitmap = ResourceBitmap(installFolder, kRowBitmaps[heard ? 1 : 0]);
-    if (bitmap.isNull()) return DrawnRowIcon(heard);
-    QPixmap pixmap = QPixmap::fromImage(bitmap);
-    pixmap.setMask(pixmap.createMaskFromColor(Qt::black));
-    return QIcon(pixmap);
-}
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -80,116 +63,43 @@ QString VoicemailTimeText(std::int64_t secondsSince1970) {
 }
 
 VoicemailModel::VoicemailModel(const MainWindowHost& host, QObject* parent)
-    : QAbstractTableModel(parent),
-      host_(host),
-      icons_{RowIcon(host.installFolder(), false), RowIcon(host.installFolder(), true)} {}
+    : PersonRowsModel(host, QString(),
+                      {ResourceRowIcon(host.installFolder(), kRowBitmaps[0], [] { return DrawnRowIcon(false); }),
+                       ResourceRowIcon(host.installFolder(), kRowBitmaps[1], [] { return DrawnRowIcon(true); })},
+                      parent) {}
 
-void VoicemailModel::setRows(std::vector<VoicemailRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
+int VoicemailModel::iconOf(int index) const { return row(index).heard ? 1 : 0; }
 
-void VoicemailModel::rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+QVariant VoicemailModel::valueOf(int index) const { return row(index).heard; }
 
-int VoicemailModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int VoicemailModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
-
-QVariant VoicemailModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= rowCount()) return {};
-    const VoicemailRow& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DecorationRole && index.column() == 0) return icons_[row.heard ? 1 : 0];
-    if (role == Qt::UserRole && index.column() == 0) return row.heard;
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    switch (index.column()) {
-        case 1: return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
-        case 2: return row.name.isEmpty() ? Text(row.file.handle) : row.name;
-        case 3: return Text(row.file.handle);
-        case 4: return row.time;
-        default: return {};
-    }
-}
-
-QVariant VoicemailModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    switch (section) {
-        case 2: return host_.uiString(QStringLiteral("IDS_NICKNAME"));
-        case 3: return host_.uiString(QStringLiteral("IDS_ACCOUNT_NAME"));
-        case 4: return host_.uiString(QStringLiteral("IDS_TIME"));
-        default: return QString();
-    }
+PersonCells VoicemailModel::cellsOf(int index) const {
+    const VoicemailRow& message = row(index);
+    return {QString(), message.name, Text(message.file.handle), message.time};
 }
 
 CVoiceMailPage::CVoiceMailPage(PageServices& services, QWidget* parent)
     : ManagerPage(parent),
       services_(services),
-      caption_(new CTextLabel(this)),
+      caption_(MakePageCaption(this, services.host.uiString(QStringLiteral("IDS_VOICEMAIL")))),
       model_(new VoicemailModel(services.host, this)),
-      list_(new QTableView(this)) {
-    caption_->setLabelText(services_.host.uiString(QStringLiteral("IDS_VOICEMAIL")));
-    caption_->setAlignment(Qt::AlignCenter);
-    caption_->setBackgroundColour(QColor(224, 223, 228));
-    caption_->setFaceName(QStringLiteral("Arial"));
-    caption_->setFontPointSize(12);
-    const SkinFolders folders = services_.host.skinFolders();
-    for (const PageButton& entry : kButtons) {
-        CSkinButton* button =
-            MakeSkinButton(this, folders, {QString::fromLatin1(entry.folder), QString::fromLatin1(entry.base)},
-                           services_.host.uiString(QString::fromLatin1(entry.tip)), entry.id, kButtonSize);
-        buttons_[entry.id] = button;
-    }
-    connect(buttons_[kPlayId], &QAbstractButton::clicked, this, [this] { play(); });
-    connect(buttons_[kStopId], &QAbstractButton::clicked, this, [this] { stop(); });
-    connect(buttons_[kSaveId], &QAbstractButton::clicked, this, [this] { saveSelected(); });
-    connect(buttons_[kDeleteId], &QAbstractButton::clicked, this, [this] { deleteSelected(); });
-    connect(buttons_[kDeleteAllId], &QAbstractButton::clicked, this, [this] { deleteAll(); });
+      list_(new QTableView(this)),
+      buttons_(this, services.host, kButtons) {
+    connect(buttons_.button(kPlayId), &QAbstractButton::clicked, this, [this] { play(); });
+    connect(buttons_.button(kStopId), &QAbstractButton::clicked, this, [this] { stop(); });
+    connect(buttons_.button(kSaveId), &QAbstractButton::clicked, this, [this] { saveSelected(); });
+    connect(buttons_.button(kDeleteId), &QAbstractButton::clicked, this, [this] { deleteSelected(); });
+    connect(buttons_.button(kDeleteAllId), &QAbstractButton::clicked, this, [this] { deleteAll(); });
 
-    list_->setObjectName(QStringLiteral("control%1").arg(kListId));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(true);
-    list_->setWordWrap(false);
-    list_->setTextElideMode(Qt::ElideRight);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(20);
-    list_->horizontalHeader()->setHighlightSections(false);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    SetUpPersonList(*list_, kListId, *model_, false);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { play(); });
-}
-
-CSkinButton* CVoiceMailPage::button(int id) const {
-    const auto found = buttons_.find(id);
-    return found == buttons_.end() ? nullptr : found->second;
 }
 
 void CVoiceMailPage::resizeEvent(QResizeEvent* event) {
     ManagerPage::resizeEvent(event);
-    caption_->setGeometry(0, 0, width(), kCaptionHeight);
-    int x = kGap;
-    const int buttonsTop = kCaptionHeight + 1 + kGap;
-    for (const PageButton& entry : kButtons) {
-        buttons_[entry.id]->move(x, buttonsTop);
-        x += kButtonSize + kGap;
-    }
-    const int listTop = buttonsTop + kButtonSize + kGap;
+    const int listTop = LayOutCaptionAndButtons(*this, *caption_, buttons_.inOrder());
     list_->setGeometry(kGap, listTop, width() - 2 * kGap, height() - listTop - kGap);
     // As on the call history page: tenths of the list for the names, the rest for the time.
-    const int w = ColumnSpace(*list_);
-    const int u = w / 10;
-    const int image = std::max(u / 2, 22);
-    const int number = std::max(u / 2, list_->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
-    list_->setColumnWidth(0, image);
-    list_->setColumnWidth(1, number);
-    list_->setColumnWidth(2, 3 * u);
-    list_->setColumnWidth(3, 3 * u);
-    list_->setColumnWidth(4, std::max(w - image - number - 6 * u, 0));
+    FitPersonColumns(*list_, {1, 6, 6, QStringLiteral("0000")});
 }
 
 void CVoiceMailPage::showPage() {
@@ -258,9 +168,7 @@ void CVoiceMailPage::play() {
     SharedWavePlayer* player = services_.sound.player;
     if (player != nullptr && player->playing()) stopPlayer();
     const PlaybackDevice device = services_.sound.device ? services_.sound.device() : PlaybackDevice{};
-    if (device.name.compare(QLatin1String(kHandsetDevice.data(), static_cast<qsizetype>(kHandsetDevice.size())),
-                            Qt::CaseInsensitive) == 0 &&
-        services_.store.GetDefaultPstn() != 0) {
+    if (PlaysThroughHandsetLine(device, services_.store)) {
         // The handset plays through its own line, which the middleware switches over.
         routing_ = true;
         services_.notifier.NotifyMiddleware(shared::ChangeCode::kLineDialMode, 1);

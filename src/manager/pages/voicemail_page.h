@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QIcon>
-#include <array>
-#include <map>
 #include <vector>
 
 #include "frame/window/manager_page.h"
+#include "pages/page_list.h"
 #include "pages/page_services.h"
 #include "pages/voicemail_files.h"
 
@@ -29,25 +26,14 @@ struct VoicemailRow {
 QString VoicemailTimeText(std::int64_t secondsSince1970);
 
 // The messages in list order: image (unheard/heard), running number, name, handle, time.
-class VoicemailModel : public QAbstractTableModel {
+class VoicemailModel : public PersonRowsModel<VoicemailRow> {
 public:
     explicit VoicemailModel(const MainWindowHost& host, QObject* parent = nullptr);
 
-    void setRows(std::vector<VoicemailRow> rows);
-    const std::vector<VoicemailRow>& rows() const { return rows_; }
-    std::vector<VoicemailRow>& rows() { return rows_; }
-    // The row changed in place: its look follows.
-    void rowChanged(int row);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    const MainWindowHost& host_;
-    std::vector<VoicemailRow> rows_;
-    std::array<QIcon, 2> icons_;  // unheard, heard
+protected:
+    int iconOf(int row) const override;
+    QVariant valueOf(int row) const override;
+    PersonCells cellsOf(int row) const override;
 };
 
 // The answering machine's messages for the signed-in user: listed newest first with the callers'
@@ -62,8 +48,6 @@ public:
     static constexpr int kDeleteId = 3061;
     static constexpr int kDeleteAllId = 3062;
     static constexpr int kListId = 3063;
-    // The playback device that is the handset itself: playing there goes through the handset's line.
-    static constexpr std::string_view kHandsetDevice = "ORVANE USB VOIP Device";
 
     CVoiceMailPage(PageServices& services, QWidget* parent);
 
@@ -88,7 +72,7 @@ public:
 
     VoicemailModel* model() const { return model_; }
     QTableView* list() const { return list_; }
-    CSkinButton* button(int id) const;
+    CSkinButton* button(int id) const { return buttons_.button(id); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -110,7 +94,7 @@ private:
     CTextLabel* caption_;
     VoicemailModel* model_;
     QTableView* list_;
-    std::map<int, CSkinButton*> buttons_;
+    PageButtons buttons_;
     std::filesystem::path folder_;
     std::string playing_;
     bool playAll_ = false;

@@ -35,6 +35,7 @@ void TrayController::addIcon() {
                                  if (activate_) activate_();
                              }});
     parts_.tray.show(TrayIconKind::Disconnected, tooltipText());
+    shownKind_ = TrayIconKind::Disconnected;
     shown_ = true;
     if (trace_.enabled()) {
         std::string menu;
@@ -50,7 +51,14 @@ void TrayController::removeIcon() {
 }
 
 void TrayController::setIcon(TrayIconKind kind) {
-    if (shown_) parts_.tray.setIcon(kind);
+    if (!shown_) return;
+    parts_.tray.setIcon(kind);
+    // The status is refreshed often; the trace names the icon only when it changes.
+    if (kind != shownKind_ && trace_.enabled()) {
+        static constexpr const char* kNames[] = {"connected", "disconnected", "voicemail"};
+        trace_.line(std::string("tray: ") + kNames[static_cast<int>(kind)] + " icon");
+    }
+    shownKind_ = kind;
 }
 
 std::string TrayController::tooltipText() const {

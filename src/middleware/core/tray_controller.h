@@ -56,6 +56,7 @@ private:
     std::function<void()> activate_;
     Trace trace_;
     bool shown_ = false;
+    TrayIconKind shownKind_ = TrayIconKind::Disconnected;
 };
 
 }  // namespace kolm::middleware

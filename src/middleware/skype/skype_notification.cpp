@@ -450,6 +450,9 @@ void SkypeNotificationHandler::onCurrentUserHandle(const NotificationWords& word
     text(model_.userHandle, text_item::kUserHandle);
     settings_.write(ini::section::kCurrentUser, ini::key::kLoginName, model_.userHandle);
     model_.ringSound = parts_.ringSounds.read(model_.userHandle);
+    // Recorded messages are kept per user: only now is it known whether new ones wait for this one.
+    updateIndicator(indicators_.voicemail,
+                    parts_.answeringMachine.newMessagesExist() ? kVoicemailExists : kVoicemailNone);
 }
 
 void SkypeNotificationHandler::onUserStatus(std::string_view word) {

@@ -19,9 +19,11 @@ source "$(dirname "$0")/../support/checks.sh"
 count() { grep -cE -- "$2" "$1" 2>/dev/null; }
 handset() { echo "$*" >&3; }
 skype() { echo "$*" >&4; }
+# The player has been called at least N times (counted afresh at each look).
+called_at_least() { [ "$(count "$home/player.log" "^CALL ")" -ge "$1" ]; }
 # The player was called N times in all and the last call was METHOD.
 last_call() {  # last_call N METHOD
-  eventually test "$(count "$home/player.log" "^CALL ")" -ge "$1" &&
+  eventually called_at_least "$1" &&
     [ "$(grep -E "^CALL " "$home/player.log" | sed -n "$1p")" = "CALL $2" ]
 }
 
@@ -40,6 +42,10 @@ check "the test player is on the bus" wait_for_line "$home/player.log" "^READY"
 "$handset_sim" --headless --transcript "$home/handset.log" <"$home/handset.in" >"$home/handset.out" 2>&1 &
 pids+=($!)
 exec 3>"$home/handset.in"
+# The handset is up before the middleware starts: one that comes up later is a new plug-in, which
+# the middleware answers by opening it again, and keys pressed meanwhile are lost.
+handset "dump"
+check "the virtual handset runs" wait_for_line "$home/handset.log" "DUMP model"
 "$skype_sim" --headless --transcript "$home/skype.log" <"$home/skype.in" >"$home/skype.out" 2>&1 &
 pids+=($!)
 exec 4>"$home/skype.in"

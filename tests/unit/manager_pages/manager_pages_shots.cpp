@@ -27,6 +27,7 @@
 #include "pages/info_sheet.h"
 #include "pages/page_set.h"
 #include "pages/phonebook_page.h"
+#include "pages/recorded_messages_page.h"
 #include "pages/save_message_dlg.h"
 #include "pages/text_input_dlg.h"
 #include "pages/voicemail_page.h"
@@ -69,6 +70,42 @@ public:
     int connectStatus() override { return 2; }
 };
 
+// A canonical header and a little silence.
+void WriteWave(const std::filesystem::path& file) {
+    static const unsigned char kWave[] = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                          16,  0,   0,   0,   1,  0, 1, 0, 64,  31,  0,   0,   128, 62,  0,   0,
+                                          2,   0,   16,  0,   'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kWave), sizeof kWave);
+}
+
+// Messages the user kept in the voice-reserve folder under names of their own: from friends with
+// English and Chinese names, a stranger, a telephone-line caller, a long name and one copied in by
+// hand (no entries).
+void WriteReservedMessages(ProfileStore& store) {
+    static const struct {
+        const char* name;
+        const char* time;
+        const char* account;
+    } kKept[] = {
+        {"From Alice", "12/10/26  09:30AM", "ali.user0"},
+        {"\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E 2026-12-10", "12/10/26  02:14PM", "tw.user8"},
+        {"Meeting notes", "12/11/26  11:05AM", "Bob.user1"},
+        {"Landline call from the office in Taipei about the delivery", "12/11/26  04:48PM", "PSTN+886223456789"},
+        {"Unknown caller", "12/12/26  08:02PM", "stranger.4711"},
+        {"\xE5\xAA\xBD\xE5\xAA\xBD\xE7\x9A\x84\xE7\x95\x99\xE8\xA8\x80", "12/13/26  07:41AM", "tw.user9"},
+        {"copied by hand", nullptr, nullptr},
+    };
+    const QString folder = store.VoiceReserveFolder();
+    std::filesystem::create_directories(folder.toStdString());
+    for (const auto& kept : kKept) {
+        const QString name = QString::fromUtf8(kept.name);
+        WriteWave(std::filesystem::path(folder.toStdString()) / (name.toStdString() + ".WAV"));
+        if (kept.time != nullptr) {
+            store.SetReservedMessage(folder, name, {QString::fromLatin1(kept.time), QString::fromLatin1(kept.account)});
+        }
+    }
+}
+
 // Twelve messages in the user's message folder, as the answering machine names them: friends with
 // English and Chinese names, a stranger and a telephone number, the older half heard.
 void WriteMessages(const std::filesystem::path& folder, ProfileStore& store) {
@@ -77,17 +114,13 @@ void WriteMessages(const std::filesystem::path& folder, ProfileStore& store) {
                                            "Dav.user3",   "Fra.user5",     "tw.user11",  "Eve.user4"};
     const std::filesystem::path messages = folder / "VM" / "echo123";
     std::filesystem::create_directories(messages);
-    // A canonical header and a little silence.
-    static const unsigned char kWave[] = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                          16,  0,   0,   0,   1,  0, 1, 0, 64,  31,  0,   0,   128, 62,  0,   0,
-                                          2,   0,   16,  0,   'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const auto now = std::filesystem::file_time_type::clock::now();
     for (int i = 0; i < 12; ++i) {
         const bool heard = i >= 6;
         const std::string base = std::string(kCallers[i]) + "_2026121" + std::to_string(i % 10) + "0930" +
                                  (heard ? "_R" : "_N");
         const std::filesystem::path file = messages / (base + ".wav");
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kWave), sizeof kWave);
+        WriteWave(file);
         std::filesystem::last_write_time(file, now - std::chrono::hours(7 * i + 1));
         if (heard) store.SetReadFlag(QString::fromStdString(base), 1);
     }
@@ -171,13 +204,15 @@ int main(int argc, char** argv) {
     ShotData data;
     ProfileStore store(work);
     WriteMessages(work, store);
+    WriteReservedMessages(store);
     MainWindowNotifier notifier;
     PageSet pages(host, store, notifier, {true, false});
     pages.services().sound.voicemailLook = [&notifier](bool unheard) { notifier.SetVoicemailButtonState(unheard); };
     CManagerDlg dialog({loop, *bus, window, host, data, pages.factory()});
     notifier.setWindow(&dialog);
     dialog.show();
-    for (const PageKind kind : {PageKind::Phonebook, PageKind::CallHistory, PageKind::Dial, PageKind::Voicemail}) {
+    for (const PageKind kind : {PageKind::Phonebook, PageKind::CallHistory, PageKind::Dial, PageKind::Voicemail,
+                                PageKind::RecordedMessages}) {
         dialog.switchToPage(kind);
         if (kind == PageKind::Phonebook) {
             // A search lands on a contact with a name too long for its column.
@@ -198,6 +233,10 @@ int main(int argc, char** argv) {
         if (kind == PageKind::Voicemail) {
             auto* page = static_cast<CVoiceMailPage*>(dialog.page(kind));
             page->list()->selectRow(2);
+        }
+        if (kind == PageKind::RecordedMessages) {
+            auto* page = static_cast<CRecordedMessagesPage*>(dialog.page(kind));
+            page->list()->selectRow(1);
         }
         QApplication::processEvents();
         const QString file = QString::fromLocal8Bit(argv[4]) + QString::number(PageEntryOf(kind).buttonId) + ".png";

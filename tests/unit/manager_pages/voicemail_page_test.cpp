@@ -7,11 +7,7 @@
 #include <chrono>
 
 #include "../manager_audio/wav_bytes.h"
-#include "audio/shared_wave_player.h"
-#include "fake/fake_audio_devices.h"
-#include "fake/fake_audio_streams.h"
-#include "fake/fake_event_loop.h"
-#include "page_test_support.h"
+#include "sound_page_test_support.h"
 #include "pages/save_message_dlg.h"
 
 #include <QLineEdit>
@@ -21,31 +17,21 @@ namespace kolm::manager {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::AudioDirection;
 using shared::ChangeCode;
 using test::Canonical;
 using test::Le16Samples;
 using test::Ramp;
-using testing::PageTest;
-
-const std::string kSpeakers = "Desk Speakers";
-const std::string kHandset = "Orvane USB VOIP Device";
+using testing::kHandset;
+using testing::kSpeakers;
 
 std::vector<std::int16_t> Joined(std::vector<std::int16_t> a, const std::vector<std::int16_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-class VoicemailPageTest : public PageTest {
+class VoicemailPageTest : public testing::SoundPageTest {
 protected:
     VoicemailPageTest() {
-        sound_.setOutputDevices({kSpeakers, kHandset});
-        loop_.setWindowProc([this](const platform::Message& message) {
-            player_.onNotice(message);
-            return 0;
-        });
-        services_.sound.player = &player_;
-        services_.sound.device = [this] { return device_; };
         services_.sound.voicemailLook = [this](bool unheard) { looks_.push_back(unheard); };
         std::filesystem::create_directories(messages());
     }
@@ -81,20 +67,8 @@ protected:
         for (const VoicemailRow& row : page_->model()->rows()) result.push_back(row.heard);
         return result;
     }
-    std::vector<std::int16_t>& played(const std::string& device = kHandset) {
-        return sound_.device(AudioDirection::kPlayback, device)->played;
-    }
-    bool sent(ChangeCode code, platform::LParam value) const {
-        return std::find(notifier_.sent.begin(), notifier_.sent.end(), std::make_pair(code, value)) !=
-               notifier_.sent.end();
-    }
+    std::vector<std::int16_t>& played(const std::string& device = kHandset) { return SoundPageTest::played(device); }
 
-    platform::fake::VirtualTime time_;
-    platform::fake::FakeEventLoop loop_{time_};
-    platform::fake::FakeAudioDevices sound_;
-    platform::fake::FakeAudioStreams streams_{time_, sound_};
-    SharedWavePlayer player_{loop_, streams_};
-    PlaybackDevice device_{QString::fromStdString(kSpeakers), 0};
     std::vector<bool> looks_;
     std::unique_ptr<CVoiceMailPage> page_;
 };

@@ -28,6 +28,23 @@ protected:
     SkypeHandlerHarness h;
 };
 
+TEST_F(SkypeNotificationTest, TheSignedInUsersNewMessagesLightTheMessageIconOnce) {
+    // Messages are kept per user: the icon follows once the user is known, and only on a change.
+    const struct {
+        bool newMessages;
+        int shown;  // how often "item 15 6" is sent for two sign-ins
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newMessages);
+        h.journal.clear();
+        h.answeringMachine.newMessages = c.newMessages;
+        h.feed("CURRENTUSERHANDLE me");
+        h.feed("CURRENTUSERHANDLE me");
+        EXPECT_EQ(h.journal.count("item 15 6"), c.shown);
+        EXPECT_EQ(h.journal.count("item 15 5"), c.newMessages ? 0 : 1);
+    }
+}
+
 TEST_F(SkypeNotificationTest, UserStatusWordsSetCodeDisplayAndMirror) {
     struct Case {
         const char* word;

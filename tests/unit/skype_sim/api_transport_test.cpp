@@ -54,10 +54,9 @@ class TransportTest : public ::testing::Test {
 protected:
     TransportTest() : skypeLoop_(time_), skypeBus_(hub_.connect()), client_(hub_, time_) {}
 
-    void startSimulator(AttachResult result) {
+    void startSimulator(AttachResult result, SkypeSimulator::Io io = {}) {
         simulator_ = std::make_unique<SkypeSimulator>(skypeLoop_, *skypeBus_,
-                                                      SkypeSimulator::Settings{"kolmuser", result},
-                                                      SkypeSimulator::Io{});
+                                                      SkypeSimulator::Settings{"kolmuser", result}, std::move(io));
         ASSERT_TRUE(simulator_->start());
     }
     std::vector<std::string> takeReceived() { return std::exchange(client_.received, {}); }
@@ -92,6 +91,20 @@ TEST_F(TransportTest, AnnouncesTheApiAndAnswersDiscoveryWithTheConfiguredResult)
         // Only an attached client's commands are taken.
         EXPECT_EQ(client_.command(skypeWindow(), "PING"), attached ? 1 : 0) << value;
     }
+}
+
+TEST_F(TransportTest, FocusAndMinimizeMoveSkypesMainWindow) {
+    std::vector<bool> requests;
+    SkypeSimulator::Io io;
+    io.mainWindowRequest = [&requests](bool front) { requests.push_back(front); };
+    startSimulator(AttachResult::Success, std::move(io));
+    client_.discoverSkype();
+    time_.advance(SkypeSimulator::kGreetingDelay);
+    // Tagged or not, in any case; other commands leave the window alone.
+    for (const char* command : {"FOCUS", "#7 minimize", "PING", "Focus", "FOCUSED"}) client_.command(skypeWindow(), command);
+    time_.runPending();
+    EXPECT_THAT(requests, ElementsAre(true, false, true));
+    EXPECT_THAT(takeReceived(), Contains(Z("#7 MINIMIZE")));
 }
 
 TEST_F(TransportTest, AttachedClientIsGreetedAndGetsRepliesAsZeroTerminatedCopies) {

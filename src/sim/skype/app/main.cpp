@@ -152,6 +152,18 @@ int main(int argc, char** argv) {
     io.scriptFinished = [&loop](int exitCode) { loop.quit(exitCode); };
     io.closeRequested = [&loop] { loop.quit(EXIT_SUCCESS); };
     io.soundNotes = [](const std::string& note) { PrintError(note); };
+#ifdef KOLM_SKYPE_SIM_WINDOWS
+    // Skype's windows are made after the simulator; until then FOCUS has nothing to raise.
+    kolm::sim::SkypeWindowTree* mainWindows = nullptr;
+    io.mainWindowRequest = [&mainWindows](bool front) {
+        if (mainWindows == nullptr) return;
+        if (front) {
+            mainWindows->bringToFront();
+        } else {
+            mainWindows->minimise();
+        }
+    };
+#endif
     SkypeSimulator::Settings settings{options.handle, options.attachResult, options.greetingDelay};
     // What the callers heard goes beside the transcript. The sound server is reached only when
     // asked for: a test's simulator must not play into the machine's own speakers.
@@ -180,6 +192,7 @@ int main(int argc, char** argv) {
 
 #ifdef KOLM_SKYPE_SIM_WINDOWS
     kolm::sim::SkypeWindowTree windows([&simulator](const std::string& target) { simulator.placeCall(target); });
+    mainWindows = &windows;
     const auto windowService = kolm::sim::SkypeAutomationService::Serve(bus, windows);
     if (!windowService) PrintError("Skype's windows are not served: their bus path is taken");
 #endif

@@ -1,5 +1,7 @@
 #include "sim/skype/skype_simulator.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "sim/skype/api_text.h"
@@ -15,6 +17,12 @@ std::string WithoutTag(const std::string& text) {
     if (text.empty() || text.front() != '#') return text;
     const std::size_t blank = text.find(' ');
     return blank == std::string::npos ? std::string() : text.substr(blank + 1);
+}
+// Skype takes its command words in any case.
+bool SameText(const std::string& text, std::string_view word) {
+    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
 }
 }  // namespace
 
@@ -44,6 +52,7 @@ SkypeSimulator::SkypeSimulator(platform::EventLoop& loop, platform::DesktopBus& 
                      if (notes) notes(note);
                  }),
       closeRequested_(std::move(io.closeRequested)),
+      mainWindowRequest_(std::move(io.mainWindowRequest)),
       greetingDelay_(settings.greetingDelay) {
     transport_.setAttachResult(settings.attachResult);
 }
@@ -73,7 +82,12 @@ void SkypeSimulator::followCallStatus(const std::string& line) {
 void SkypeSimulator::onCommand(const std::string& text) {
     transcript_.record(Kind::Received, text);
     engine_.handleCommand(text);
-    script_.commandReceived(WithoutTag(text));
+    const std::string command = WithoutTag(text);
+    if (mainWindowRequest_) {
+        if (SameText(command, "FOCUS")) mainWindowRequest_(true);
+        if (SameText(command, "MINIMIZE")) mainWindowRequest_(false);
+    }
+    script_.commandReceived(command);
 }
 
 void SkypeSimulator::onOtherMessage(const platform::Message& message) {

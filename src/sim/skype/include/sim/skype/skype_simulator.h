@@ -47,6 +47,9 @@ public:
         std::function<void(int exitCode)> scriptFinished;
         std::function<void()> closeRequested;  // the loop got msg::kClose (a stop signal)
         std::function<void(const std::string& note)> soundNotes = nullptr;  // also in the transcript
+        // FOCUS (true) or MINIMIZE (false) received: Skype's main window comes to the front or goes
+        // down, as the real one does for these commands.
+        std::function<void(bool front)> mainWindowRequest = nullptr;
     };
 
     SkypeSimulator(platform::EventLoop& loop, platform::DesktopBus& bus, Settings settings, Io io);
@@ -82,6 +85,7 @@ private:
     ScriptRunner script_;
     CallAudio callAudio_;
     std::function<void()> closeRequested_;
+    std::function<void(bool)> mainWindowRequest_;
     platform::Milliseconds greetingDelay_;
 };
 
