@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "frame/skin/skin_button.h"
+#include "pages/handset_playback.h"
 #include "pages/page_skin.h"
 #include "pages/plain_file.h"
 #include "settings/file_utility.h"
@@ -27,7 +28,8 @@ constexpr const char* kAddedFolder = "temp";
 }  // namespace
 
 bool IsHandsetAudioDevice(const QString& name) {
-    return name.compare(QLatin1String(kHandsetAudioDevice), Qt::CaseInsensitive) == 0;
+    return name.compare(QLatin1String(kHandsetPlaybackDevice.data(), static_cast<qsizetype>(kHandsetPlaybackDevice.size())),
+                        Qt::CaseInsensitive) == 0;
 }
 
 CRingListDlg::CRingListDlg(SettingsServices& services, fs::path ringFolder, RingToneList list, int selected,
@@ -146,7 +148,7 @@ void CRingListDlg::OnRowClicked(int row, int column) {
     stopPlayer();
     const fs::path file = RingToneFile(ringFolder_, list_, row);
     const PlaybackDevice device = playbackDevice();
-    if (IsHandsetAudioDevice(device.name) && services_.pages.store.GetDefaultPstn() == 1) {
+    if (PlaysThroughHandsetLine(device, services_.pages.store)) {
         // The handset plays through its line, which the middleware hands over until OK or Cancel.
         handsetAudioHeld_ = true;
         services_.pages.notifier.NotifyMiddleware(shared::ChangeCode::kLineDialMode, 1);

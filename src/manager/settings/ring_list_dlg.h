@@ -73,8 +73,7 @@ private:
     CSkinButton* addButton_ = nullptr;
 };
 
-// The handset's own sound device, as the manager names it.
-inline constexpr const char* kHandsetAudioDevice = "Orvane USB VOIP Device";
+// Whether `name` is the handset's own sound device (kHandsetPlaybackDevice, ignoring case).
 bool IsHandsetAudioDevice(const QString& name);
 
 }  // namespace kolm::manager
