@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "frame/skin/skin_button.h"
@@ -193,8 +195,9 @@ void CSettingPage::buildStartGroup() {
     powerScheme_->setMultiLine(true);
     // The long texts wrap within the page instead of widening it.
     powerScheme_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    powerScheme_->setFixedHeight(2 * powerScheme_->fontMetrics().height() + 4);
     autoStart_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    powerScheme_->setFixedHeight(2 * powerScheme_->fontMetrics().height() + 4);
+    powerScheme_->installEventFilter(this);
     column->addWidget(autoStart_);
     column->addWidget(powerScheme_);
     connect(autoStart_, &QAbstractButton::clicked, this, [this] { OnAutoStart(); });
@@ -213,6 +216,24 @@ void CSettingPage::buildLink() {
     row->addWidget(link_);
     row->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+bool CSettingPage::eventFilter(QObject* watched, QEvent* event) {
+    // A new width of the power option may need another number of lines (its height alone does not).
+    if (watched == powerScheme_ && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width()) {
+        fitPowerSchemeHeight();
+    }
+    return CSettingsPropertyPage::eventFilter(watched, event);
+}
+
+void CSettingPage::fitPowerSchemeHeight() {
+    // The box's text starts after its image and a small gap: what its one-line size has beyond the text.
+    const QFontMetrics metrics = powerScheme_->fontMetrics();
+    const int imageSpace = powerScheme_->sizeHint().width() - metrics.size(Qt::TextSingleLine, powerScheme_->text()).width();
+    const int textWidth = std::max(40, powerScheme_->width() - imageSpace);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, powerScheme_->text());
+    powerScheme_->setFixedHeight(std::max(needed.height(), metrics.height()) + 4);
 }
 
 // ---- values ----------------------------------------------------------------------------------------

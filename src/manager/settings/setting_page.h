@@ -88,7 +88,12 @@ public:
     CSkinCheckBox* powerSchemeBox() const { return powerScheme_; }
     CStaticLink* supportLink() const { return link_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The wrapped power option takes the lines its text needs at the page's width.
+    void fitPowerSchemeHeight();
     void buildRingGroup();
     void buildGreetingGroup();
     void buildDeviceGroup();
