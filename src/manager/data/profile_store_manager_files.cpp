@@ -63,18 +63,19 @@ std::vector<Country> ProfileStore::GetCountries() {
 
 std::vector<int> ProfileStore::OrderRingTones(const QString& ringFolder, const QStringList& files) {
     std::vector<int> order;
-    if (ringFolder.isEmpty()) {
+    if (ringFolder.isEmpty() || files.isEmpty()) {
         return order;
     }
-    const std::filesystem::path file = ToPath(ringFolder) / ini::file::kDefaultRingOrder;
-    const int count = files_.readInt(file, ini::section::kRingDialing, ini::key::kCount, 0);
+    // The file is read once: a COUNT in the tens of thousands must not mean as many file checks.
+    const shared::IniDocument& list = files_.document(ToPath(ringFolder) / ini::file::kDefaultRingOrder);
+    const int count = std::min(list.readInt(ini::section::kRingDialing, ini::key::kCount, 0), kMaxListEntries);
     std::vector<bool> taken(static_cast<std::size_t>(files.size()), false);
-    for (int i = 0; i < std::min(count, kMaxListEntries); ++i) {
-        const auto ring = files_.find(file, ini::section::kRingDialing, ini::IndexedName(ini::key::kRingPrefix, i));
+    for (int i = 0; i < count && order.size() < taken.size(); ++i) {
+        const auto ring = list.find(ini::section::kRingDialing, ini::IndexedName(ini::key::kRingPrefix, i));
         if (!ring) {
             continue;
         }
-        const QString name = FromProfileText(*ring);
+        const QString name = FromProfileText(std::string(ring->substr(0, shared::kMaxProfileText)));
         for (qsizetype f = 0; f < files.size(); ++f) {
             const auto index = static_cast<std::size_t>(f);
             if (!taken[index] && files[f].compare(name, Qt::CaseInsensitive) == 0) {

@@ -5,12 +5,12 @@
 #include <QPixmap>
 #include <QTableView>
 #include <system_error>
-#include <thread>
 
 #include "frame/skin/skin_button.h"
 #include "frame/skin/text_label.h"
 #include "pages/handset_playback.h"
 #include "pages/page_skin.h"
+#include "pages/plain_file.h"
 #include "pages/save_message_dlg.h"
 
 namespace kolm::manager {
@@ -299,20 +299,6 @@ void CVoiceMailPage::deleteAll() {
     services_.notifier.NotifyMiddleware(shared::ChangeCode::kRecordedMessagesChanged, 0);
 }
 
-namespace {
-// A name the user typed is one file of the reserve folder, never a path out of it.
-bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
-void CopyInBackground(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::thread([from, to] {
-        std::error_code error;
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-    }).detach();
-}
-}  // namespace
 
 void CVoiceMailPage::saveSelected() {
     const int row = selectedRow();
@@ -330,7 +316,7 @@ void CVoiceMailPage::saveSelected() {
     if (services_.sound.copyFile) {
         services_.sound.copyFile(from, to);
     } else {
-        CopyInBackground(from, to);
+        CopyFileInBackground(from, to);
     }
     services_.store.SetReservedMessage(reserve, *name, {message.time, Text(message.file.handle)});
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "pages/page_services.h"
+#include "platform/audio_streams.h"
+#include "platform/event_loop.h"
 
 class QWidget;
 
@@ -39,11 +43,36 @@ struct SettingsStart {
     bool zembra = true;
 };
 
+// What the telephone set-up page reaches beyond the settings files: the window's loop (its timers
+// and the sound streams' notices), the sound devices, the program-wide playback device and the
+// middleware's start at log-on. The program gives the real ones; tests give fakes.
+class TelephoneSetupSystem {
+public:
+    using MessageHandler = std::function<bool(const platform::Message&)>;
+
+    virtual ~TelephoneSetupSystem() = default;
+    virtual platform::EventLoop& loop() = 0;
+    virtual platform::AudioStreams& streams() = 0;
+    // The window hands its messages to `handler` (the page's timers and its player's and recorder's
+    // notices) until it is replaced or cleared with an empty one.
+    virtual void setMessageHandler(MessageHandler handler) = 0;
+    // The playback (recording) devices by name, in device order, as the sound system has them now.
+    virtual QStringList playbackDevices() = 0;
+    virtual QStringList recordingDevices() = 0;
+    // The manager's playback device, which every page plays its sound on (-1: none).
+    virtual PlaybackDevice playbackDevice() = 0;
+    virtual void setPlaybackDevice(const QString& name, int id) = 0;
+    // Makes the desktop start the middleware at log-on, or no longer; false when that failed.
+    virtual bool setMiddlewareAutostart(bool on) = 0;
+};
+
 // Everything a settings page is built with.
 struct SettingsServices {
     PageServices& pages;
     SettingsDialogs& dialogs;
     SettingsStart start = {};
+    // None: the telephone set-up page lists no devices and its recorder does nothing.
+    TelephoneSetupSystem* telephone = nullptr;
 };
 
 }  // namespace kolm::manager

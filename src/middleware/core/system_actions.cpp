@@ -55,7 +55,7 @@ SystemActions::SystemActions(platform::EventLoop& loop, platform::SystemServices
     : loop_(loop), system_(system), settings_(settings), program_(std::move(program)), trace_(std::move(trace)) {}
 
 void SystemActions::writeAutostart() {
-    std::vector<std::string> arguments{"RUNSTART"};
+    std::vector<std::string> arguments{std::string(shared::kRunStartArgument)};
     if (!program_.installFolder.empty() && program_.installFolder != program_.file.parent_path()) {
         arguments.insert(arguments.begin(), {"--home", program_.installFolder.string()});
     }

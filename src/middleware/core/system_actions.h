@@ -9,6 +9,7 @@
 #include "parts/system_actions.h"
 #include "platform/event_loop.h"
 #include "platform/system_services.h"
+#include "shared/middleware_autostart.h"
 
 namespace kolm::middleware {
 
@@ -56,7 +57,7 @@ private:
 // paths that exist are left alone. False when a folder could not be made (or a file is in the way).
 bool MakePath(const std::filesystem::path& path);
 
-// The autostart entry's name.
-inline constexpr std::string_view kAutostartName = "KolmSkypeFlash";
+// The autostart entry's name, shared with the manager's start-up option.
+inline constexpr std::string_view kAutostartName = shared::kMiddlewareAutostartName;
 
 }  // namespace kolm::middleware

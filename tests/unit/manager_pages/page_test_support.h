@@ -22,7 +22,7 @@ class FakeHost final : public MainWindowHost {
 public:
     QString uiString(const QString& key) const override { return texts.value(key, key); }
     SkinFolders skinFolders() const override { return {"/nonexistent/Skin/", "/nonexistent/Skin/"}; }
-    std::filesystem::path installFolder() const override { return "/opt/kolm"; }
+    std::filesystem::path installFolder() const override { return install; }
     QString helpFolder() const override { return help; }
     bool settingsOnly() const override { return false; }
     void stopPlayback() override {}
@@ -33,6 +33,7 @@ public:
 
     QMap<QString, QString> texts;
     QString help = "/opt/kolm/Help/ENU/";
+    std::filesystem::path install = "/opt/kolm";
 };
 
 // The middleware's side as the pages see it: every code rung, in order.

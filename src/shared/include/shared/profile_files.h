@@ -51,6 +51,10 @@ public:
     std::optional<std::string> findWhole(const std::filesystem::path& file, std::string_view section,
                                          std::string_view key);
 
+    // The file as parsed now (read again when it changed on disk), for a reader that looks up many
+    // keys at once without checking the file for each. Valid until the next call on this object.
+    const IniDocument& document(const std::filesystem::path& file) { return current(file); }
+
     bool writeText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    std::string_view value);
     bool deleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
