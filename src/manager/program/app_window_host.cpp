@@ -35,7 +35,10 @@ void AppWindowHost::stopPlayback() {
     if (player_ != nullptr && player_->playing()) player_->stop();
 }
 
-void AppWindowHost::refreshPlaybackDevice() { app_.ResolvePlaybackDevice(); }
+void AppWindowHost::refreshPlaybackDevice() {
+    app_.ResolvePlaybackDevice();
+    if (devicesChanged_) devicesChanged_();
+}
 
 bool AppWindowHost::openAddress(const QString& address) {
     if (system_.openWithDesktop(address.toStdString(), app_.installFolder())) return true;

@@ -38,6 +38,8 @@ public:
     void setSettingsSheet(SettingsSheet sheet) { settingsSheet_ = std::move(sheet); }
     // Told when the middleware has read the settings again, for the sheet runSettingsSheet opened.
     void setSettingsReloaded(std::function<void()> reloaded) { settingsReloaded_ = std::move(reloaded); }
+    // Told after the playback device was looked for again on a device change.
+    void setDevicesChanged(std::function<void()> changed) { devicesChanged_ = std::move(changed); }
 
     QString uiString(const QString& key) const override;
     SkinFolders skinFolders() const override;
@@ -62,6 +64,7 @@ private:
     HelpWindow helpWindow_;
     SettingsSheet settingsSheet_;
     std::function<void()> settingsReloaded_;
+    std::function<void()> devicesChanged_;
     SharedWavePlayer* player_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "linux/udev_device_monitor.h"
 #include "pages/help_dlg.h"
 #include "pages/page_set.h"
+#include "program/app_telephone_setup.h"
 #include "program/app_window_host.h"
 #include "settings/handset_speaker_volume.h"
 #include "settings/settings_set.h"
@@ -59,11 +60,14 @@ int RunManager(const std::vector<std::string>& arguments, const std::function<vo
     sound.voicemailLook = [&notifier](bool unheard) { notifier.SetVoicemailButtonState(unheard); };
     // The settings page and sheet; the handset's speaker volume through the sound server's mixer.
     HandsetSpeakerVolume speakerVolume(backends.audioMixer(), backends.audioDevices(), loop);
+    // The telephone set-up page's devices, recorder and autostart entry.
+    AppTelephoneSetup telephone(loop, backends.audioStreams(), backends.services().audio, app, system);
     SettingsSet settings(pages.services(), {app.hasVoicemail() != 0, app.gateway(), !app.replacesProductName()},
-                         &speakerVolume);
+                         &speakerVolume, nullptr, &telephone);
     CManagerDlg dialog({loop, bus, window, host, data, settings.factory(pages.factory()), app.trace(),
-                        [&player, &settings](const platform::Message& message) {
-                            return player.onNotice(message) || settings.onNotice(message);
+                        [&player, &settings, &telephone](const platform::Message& message) {
+                            return player.onNotice(message) || settings.onNotice(message) ||
+                                   telephone.onMessage(message);
                         }});
     notifier.setWindow(&dialog);
     host.setWindow(&dialog);
@@ -78,6 +82,7 @@ int RunManager(const std::vector<std::string>& arguments, const std::function<vo
         return settings.runSheet(start, &dialog, dialog.settingsOnly());
     });
     host.setSettingsReloaded([&settings] { settings.settingsReloaded(); });
+    host.setDevicesChanged([&settings] { settings.devicesChanged(); });
     app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
 
     backend::UdevDeviceMonitor devices;

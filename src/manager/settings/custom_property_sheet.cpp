@@ -166,4 +166,8 @@ void CCustomPropertySheet::settingsReloaded() {
     if (auto* dialMode = dynamic_cast<CDialModePage*>(page(currentIndex()))) dialMode->OnSetActive();
 }
 
+void CCustomPropertySheet::devicesChanged() {
+    for (int index = 0; index < pageCount(); ++index) page(index)->OnDevicesChanged();
+}
+
 }  // namespace kolm::manager

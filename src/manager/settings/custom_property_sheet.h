@@ -55,6 +55,8 @@ public:
     void setCurrentPage(int index);
     // The middleware has read the settings again: an open dial-mode page shows the stored values.
     void settingsReloaded();
+    // Sound devices came or went: every page that lists them looks again.
+    void devicesChanged();
 
     const QStringList& titles() const { return titles_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }

@@ -48,6 +48,7 @@ public:
     void OnSetActive() override;
     bool OnApply() override;
     void OnCancel() override;
+    void OnDevicesChanged() override { OnDeviceChange(); }
 
     // The controls' events.
     void OnRingSelected(int index);

@@ -22,6 +22,8 @@ public:
     virtual bool OnApply() = 0;
     // The sheet is left with Cancel: nothing is written (a page may stop its sound here).
     virtual void OnCancel() {}
+    // Sound devices came or went while the sheet is open.
+    virtual void OnDevicesChanged() {}
 
     // Marks the page modified (Apply becomes active) or not.
     void SetModified(bool modified = true);

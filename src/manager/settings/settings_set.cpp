@@ -14,9 +14,9 @@ SettingsDialogs& DialogsOf(std::unique_ptr<SettingsDialogs>& own, SettingsDialog
 }  // namespace
 
 SettingsSet::SettingsSet(PageServices& pages, SettingsStart start, HandsetSpeakerVolume* volume,
-                         SettingsDialogs* dialogs)
+                         SettingsDialogs* dialogs, TelephoneSetupSystem* telephone)
     : ownDialogs_(dialogs == nullptr ? std::make_unique<ModalSettingsDialogs>(pages.host) : nullptr),
-      services_{pages, DialogsOf(ownDialogs_, dialogs), start},
+      services_{pages, DialogsOf(ownDialogs_, dialogs), start, telephone},
       volume_(volume) {}
 
 SettingsSet::~SettingsSet() = default;
@@ -48,6 +48,10 @@ bool SettingsSet::onNotice(const platform::Message& message) {
 
 void SettingsSet::settingsReloaded() {
     if (sheet_ != nullptr) sheet_->settingsReloaded();
+}
+
+void SettingsSet::devicesChanged() {
+    if (sheet_ != nullptr) sheet_->devicesChanged();
 }
 
 }  // namespace kolm::manager

@@ -19,8 +19,9 @@ class HandsetSpeakerVolume;
 class SettingsSet {
 public:
     // `volume` null: no mixer to reach. `dialogs` null: real modal dialogs.
+    // `telephone` null: the telephone set-up page lists no devices and records nothing.
     SettingsSet(PageServices& pages, SettingsStart start, HandsetSpeakerVolume* volume,
-                SettingsDialogs* dialogs = nullptr);
+                SettingsDialogs* dialogs = nullptr, TelephoneSetupSystem* telephone = nullptr);
     ~SettingsSet();
 
     // The main window's pages: the settings page from here, every other from `others`.
@@ -33,6 +34,8 @@ public:
     bool onNotice(const platform::Message& message);
     // The middleware has read the settings again: an open sheet's dial-mode page shows them.
     void settingsReloaded();
+    // Sound devices came or went: an open sheet's device lists follow.
+    void devicesChanged();
 
     SettingsServices& services() { return services_; }
     CMainSetPage* mainSetPage() const { return page_; }

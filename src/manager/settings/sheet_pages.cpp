@@ -9,6 +9,7 @@
 #include "settings/service_set4p_page.h"
 #include "settings/service_set_page.h"
 #include "settings/service_tel6p_page.h"
+#include "settings/setting_page.h"
 
 namespace kolm::manager {
 
@@ -31,14 +32,6 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(info);
     }
-    void OnSetActive() override {}
-    bool OnApply() override { return true; }
-};
-
-// Holds the place of a page that this build does not make yet: empty, nothing to apply.
-class PlaceholderSheetPage final : public CSettingsPropertyPage {
-public:
-    using CSettingsPropertyPage::CSettingsPropertyPage;
     void OnSetActive() override {}
     bool OnApply() override { return true; }
 };
@@ -81,7 +74,7 @@ std::unique_ptr<CSettingsPropertyPage> MakeSheetPage(SheetPageKind kind, Setting
     case SheetPageKind::ServiceSet: return std::make_unique<CServiceSetPage>(services);
     case SheetPageKind::ServiceSet4P: return std::make_unique<CServiceSet4PPage>(services);
     case SheetPageKind::ServiceTel6P: return std::make_unique<CServiceTel6PPage>(services);
-    case SheetPageKind::TelephoneSetup: return std::make_unique<PlaceholderSheetPage>(services);
+    case SheetPageKind::TelephoneSetup: return std::make_unique<CSettingPage>(services);
     }
     return nullptr;
 }

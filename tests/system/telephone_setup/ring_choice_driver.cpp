@@ -65,6 +65,7 @@ public:
     bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
     std::optional<QString> browseForFolder(QWidget*, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(QWidget*, const QString&) override { return file_; }
+    std::optional<int> askPassword(QWidget*, int) override { return std::nullopt; }
     bool complained = false;
 
 private:

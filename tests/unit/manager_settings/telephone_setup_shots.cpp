@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     ContactDirectory contacts;
     PageServices pages{host, store, notifier, dialogs, contacts, false};
     pages.sound.device = [] { return PlaybackDevice{"Orvane USB VOIP Device", 1}; };
-    ModalSettingsDialogs settingsDialogs;
+    ModalSettingsDialogs settingsDialogs(host);
     ShotSystem system;
 
     bool saved = true;
