@@ -1,27 +1,15 @@
 // The manager program: the application object's start-up, then the main window on the real
-// backends.
+// backends (ManagerProgram).
 #include <QApplication>
 #include <QTranslator>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "audio/shared_wave_player.h"
-#include "data/profile_store.h"
 #include "frame/app/manager_app.h"
 #include "frame/app/manager_backends.h"
 #include "frame/app/qt_translations.h"
-#include "frame/window/manager_dlg.h"
-#include "linux/dbus_desktop_bus.h"
-#include "linux/linux_system_services.h"
-#include "linux/qt_event_loop.h"
-#include "linux/termination_signals.h"
-#include "linux/udev_device_monitor.h"
-#include "pages/help_dlg.h"
-#include "pages/info_sheet.h"
-#include "pages/page_set.h"
-#include "program/app_window_host.h"
+#include "program/manager_program.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -38,52 +26,10 @@ int main(int argc, char** argv) {
         app.trace().line("Qt's translations are not installed: its buttons stay English");
     }
 
-    namespace backend = kolm::platform::linux_backend;
-    backend::QtEventLoop loop;
-    backend::DBusDesktopBus bus;
-    backend::LinuxSystemServices system;
-    // The main window's face on the bus; the single instance is the application's business.
-    const kolm::platform::WindowHandle window = bus.publishWindow(loop, {"#32770", "ORVANE ZEMBRA"}, false);
-
-    manager::ProfileStore store(app.installFolder());
-    store.setWriteFailedHandler([&app](const std::filesystem::path& file) { app.ReportUnwritableFile(file); });
-    // The one player of the manager, shared by the pages; its sound notices come through the window.
-    manager::SharedWavePlayer player(loop, backends.audioStreams());
-    manager::AppWindowHost host(app, system);
-    host.setPlayer(&player);
-    manager::ProfileWindowData data(store, app.installFolder());
-    manager::MainWindowNotifier notifier;
-    manager::PageSet pages(host, store, notifier,
-                           {app.gateway(), manager::IsTraditionalChineseLocale(
-                                               QString::fromStdString(backends.context().locale))});
-    manager::PageSound& sound = pages.services().sound;
-    sound.player = &player;
-    sound.device = [&app] { return manager::PlaybackDevice{app.playbackDeviceName(), app.playbackDeviceId()}; };
-    sound.voicemailLook = [&notifier](bool unheard) { notifier.SetVoicemailButtonState(unheard); };
-    manager::CManagerDlg dialog({loop, bus, window, host, data, pages.factory(), app.trace(),
-                                 [&player](const kolm::platform::Message& message) { return player.onNotice(message); }});
-    notifier.setWindow(&dialog);
-    host.setWindow(&dialog);
-    host.setHelpWindow([&host, &dialog](const QString& file, const QString& title) {
-        manager::CHelpDlg help(host, &dialog);
-        help.setHelp(title, manager::CHelpDlg::kShortcutSizeMode, file);
-        help.exec();
-    });
-    // Until the settings sheet is built, the information page stands in for it (and, started as the
-    // sheet alone from the tray, offers the main window).
-    host.setSettingsSheet([&host, &store, &dialog](manager::MainWindowHost::SheetStart) {
-        manager::CInfoSheet sheet(host, store, dialog.settingsOnly(), &dialog);
-        return sheet.exec();
-    });
-    app.setRaiseMainWindow([&dialog] { dialog.raiseWindow(); });
-
-    backend::UdevDeviceMonitor devices;
-    devices.start([&dialog](const kolm::platform::DeviceInterfaceEvent& event) { dialog.onDeviceInterface(event); });
-    backend::TerminationSignals termination(loop, kolm::platform::msg::kClose);
-
-    dialog.run();
-    devices.stop();
-    bus.withdrawWindow(window);
+    {
+        manager::ManagerProgram program(app, backends);
+        program.run();
+    }
     app.ExitInstance();
     return 0;
 }

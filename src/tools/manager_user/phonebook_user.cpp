@@ -1,0 +1,263 @@
+#include "phonebook_user.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "frame/skin/filtered_edit.h"
+#include "frame/skin/skin_button.h"
+#include "frame/skin/skin_menu.h"
+#include "frame/window/manager_dlg.h"
+#include "pages/call_control_bar.h"
+#include "pages/phonebook_page.h"
+#include "pages/text_input_dlg.h"
+
+namespace kolm::manager {
+
+namespace {
+
+constexpr int kPollMs = 20;
+// How long a menu or a dialog may take to open: 5 s.
+constexpr int kPolls = 250;
+
+// Runs `attempt` from the event loop (also inside a modal loop) until it succeeds or the polls are
+// used up; `failed` is set in the latter case. The caller's loop must outlive the polling, which
+// it does: the modal step it starts returns only after the attempt closed what it waited for.
+void KeepTrying(std::function<bool()> attempt, std::shared_ptr<bool> failed) {
+    auto* timer = new QTimer;
+    timer->setInterval(kPollMs);
+    auto polls = std::make_shared<int>(kPolls);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, attempt = std::move(attempt), failed, polls] {
+        if (attempt()) {
+            timer->deleteLater();
+            timer->stop();
+        } else if (--*polls == 0) {
+            *failed = true;
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Picks the item of `command` in the open context menu as a user does with the keyboard.
+bool PickMenuItem(int command) {
+    auto* menu = dynamic_cast<CSkinMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    for (QAction* action : menu->actions()) {
+        if (CSkinMenu::CommandOf(action) != command) continue;
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        return true;
+    }
+    menu->close();  // the item is not there: the user gives up
+    return true;
+}
+
+// Types `text` into the open text input dialog, in place of what it shows, and clicks OK.
+bool AnswerTextDialog(const QString& text) {
+    auto* dialog = dynamic_cast<CTextInputDlg*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return false;
+    dialog->edit()->selectAll();
+    QTest::keyClick(dialog->edit(), Qt::Key_Delete);
+    QTest::keyClicks(dialog->edit(), text);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QPushButton* ok = buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+    if (ok != nullptr) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+        QTest::keyClick(dialog->edit(), Qt::Key_Return);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsHandleWord(const QString& text) {
+    if (text.isEmpty() || text.size() > 64) return false;
+    for (const QChar c : text) {
+        const bool punctuation = c == QLatin1Char('.') || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+                                 c == QLatin1Char(':') || c == QLatin1Char('+');
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && !punctuation) return false;
+    }
+    return true;
+}
+
+PhonebookUser::PhonebookUser(CManagerDlg& window, std::ostream& out) : window_(window), out_(out) {}
+
+CPhonebookPage* PhonebookUser::phonebook() const {
+    return dynamic_cast<CPhonebookPage*>(window_.page(PageKind::Phonebook));
+}
+
+bool PhonebookUser::run(const QString& line) {
+    const QString command = line.trimmed();
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) return true;
+    const QString verb = words.front();
+    if (verb == QLatin1String("quit")) {
+        out_ << "OK quit" << std::endl;
+        window_.reject();
+        return false;
+    }
+    std::optional<QString> error;
+    if (phonebook() == nullptr) {
+        error = QStringLiteral("the window has no phonebook page");
+    } else if (verb == QLatin1String("show")) {
+        show();
+    } else if (verb == QLatin1String("rename")) {
+        error = rename(words);
+    } else if (verb == QLatin1String("speeddial")) {
+        error = speedDial(words);
+    } else if (verb == QLatin1String("block") || verb == QLatin1String("unblock")) {
+        error = setBlocked(words, verb == QLatin1String("block"));
+    } else if (verb == QLatin1String("call")) {
+        error = call(words);
+    } else if (verb == QLatin1String("menucall")) {
+        error = menuCall(words);
+    } else if (verb == QLatin1String("button")) {
+        error = clickBarButton(words);
+    } else if (verb == QLatin1String("bar")) {
+        showBar();
+    } else {
+        error = QStringLiteral("unknown command");
+    }
+    if (error) {
+        out_ << "ERR " << command.toStdString() << ": " << error->toStdString() << std::endl;
+    } else {
+        out_ << "OK " << command.toStdString() << std::endl;
+    }
+    return true;
+}
+
+void PhonebookUser::show() {
+    const PhonebookModel& model = *phonebook()->model();
+    const auto cell = [&model](int row, PhonebookModel::Column column) {
+        return model.index(row, model.columnOf(column)).data().toString().toStdString();
+    };
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const Contact* contact = model.contactAt(row);
+        out_ << "ROW " << cell(row, PhonebookModel::Column::Nickname) << " | "
+             << cell(row, PhonebookModel::Column::Account) << " | " << cell(row, PhonebookModel::Column::SpeedDial)
+             << " | " << (contact != nullptr && contact->blocked ? "blocked" : "-") << std::endl;
+    }
+}
+
+std::optional<int> PhonebookUser::clickRow(const QString& handle) {
+    CPhonebookPage& page = *phonebook();
+    const PhonebookModel& model = *page.model();
+    const int account = model.columnOf(PhonebookModel::Column::Account);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex cell = model.index(row, account);
+        if (cell.data().toString() != handle) continue;
+        QTableView& list = *page.list();
+        list.scrollTo(cell);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(cell).center());
+        if (page.selectedRow() != row) return std::nullopt;
+        return row;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PhonebookUser::pickFromMenu(int command, const std::optional<QString>& thenAnswer) {
+    CPhonebookPage& page = *phonebook();
+    QTableView& list = *page.list();
+    const QPoint at = list.visualRect(page.model()->index(page.selectedRow(), 1)).center();
+    auto menuFailed = std::make_shared<bool>(false);
+    auto dialogFailed = std::make_shared<bool>(false);
+    KeepTrying([command] { return PickMenuItem(command); }, menuFailed);
+    if (thenAnswer) KeepTrying([text = *thenAnswer] { return AnswerTextDialog(text); }, dialogFailed);
+    // The right button's context menu; it returns once the menu and the dialog it led to are closed.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &event);
+    if (*menuFailed) return QStringLiteral("the context menu did not open");
+    if (*dialogFailed) return QStringLiteral("the dialog did not open");
+    return std::nullopt;
+}
+
+namespace {
+std::optional<QString> NeedWords(const QStringList& words, qsizetype count) {
+    if (words.size() < count) return QStringLiteral("too few words");
+    if (!IsHandleWord(words[1])) return QStringLiteral("not a handle");
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<QString> PhonebookUser::rename(const QStringList& words) {
+    if (auto error = NeedWords(words, 3)) return error;
+    if (!clickRow(words[1])) return QStringLiteral("no such contact");
+    return pickFromMenu(CPhonebookPage::kRename, words.mid(2).join(QLatin1Char(' ')));
+}
+
+std::optional<QString> PhonebookUser::speedDial(const QStringList& words) {
+    if (auto error = NeedWords(words, 3)) return error;
+    if (!clickRow(words[1])) return QStringLiteral("no such contact");
+    return pickFromMenu(CPhonebookPage::kAssignSpeedDial, words[2]);
+}
+
+std::optional<QString> PhonebookUser::setBlocked(const QStringList& words, bool blocked) {
+    if (auto error = NeedWords(words, 2)) return error;
+    if (!clickRow(words[1])) return QStringLiteral("no such contact");
+    return pickFromMenu(blocked ? CPhonebookPage::kBlockContact : CPhonebookPage::kUnblockContact);
+}
+
+std::optional<QString> PhonebookUser::call(const QStringList& words) {
+    if (auto error = NeedWords(words, 2)) return error;
+    if (!clickRow(words[1])) return QStringLiteral("no such contact");
+    QAbstractButton* button = phonebook()->callBar()->button(CCallControlBar::kCallId);
+    if (button == nullptr || !button->isVisible() || !button->isEnabled()) {
+        return QStringLiteral("the call button cannot be clicked");
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return std::nullopt;
+}
+
+std::optional<QString> PhonebookUser::menuCall(const QStringList& words) {
+    if (auto error = NeedWords(words, 2)) return error;
+    if (!clickRow(words[1])) return QStringLiteral("no such contact");
+    return pickFromMenu(CPhonebookPage::kCallContact);
+}
+
+std::optional<QString> PhonebookUser::clickBarButton(const QStringList& words) {
+    static constexpr struct {
+        const char* name;
+        int id;
+    } kButtons[] = {{"hangup", CCallControlBar::kHangUpId},
+                    {"conference", CCallControlBar::kConferenceId},
+                    {"mute", CCallControlBar::kMuteId},
+                    {"hold", CCallControlBar::kHoldId}};
+    if (words.size() != 2) return QStringLiteral("which button?");
+    for (const auto& known : kButtons) {
+        if (words[1] != QLatin1String(known.name)) continue;
+        QAbstractButton* button = phonebook()->callBar()->button(known.id);
+        if (button == nullptr || !button->isVisible() || !button->isEnabled()) {
+            return QStringLiteral("the button cannot be clicked");
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        return std::nullopt;
+    }
+    return QStringLiteral("no such button");
+}
+
+void PhonebookUser::showBar() {
+    const CCallControlBar& bar = *phonebook()->callBar();
+    std::string active;
+    for (const auto& [id, name] : {std::pair{CCallControlBar::kMuteId, "mute"}, std::pair{CCallControlBar::kHoldId, "hold"},
+                                   std::pair{CCallControlBar::kResumeId, "resume"}}) {
+        if (!bar.button(id)->isEnabled()) continue;
+        active += active.empty() ? name : std::string(",") + name;
+    }
+    out_ << "BAR mute=" << (bar.button(CCallControlBar::kMuteId)->selectedFlag() ? "on" : "off")
+         << " active=" << (active.empty() ? "none" : active) << std::endl;
+}
+
+}  // namespace kolm::manager
