@@ -64,13 +64,26 @@ bool PickMenuItem(int command) {
     return true;
 }
 
+// Types `text` key by key; a character without a key of its own on the keyboard (é) comes as
+// its text, as an input method delivers it.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, static_cast<char>(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 // Types `text` into the open text input dialog, in place of what it shows, and clicks OK.
 bool AnswerTextDialog(const QString& text) {
     auto* dialog = dynamic_cast<CTextInputDlg*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return false;
     dialog->edit()->selectAll();
     QTest::keyClick(dialog->edit(), Qt::Key_Delete);
-    QTest::keyClicks(dialog->edit(), text);
+    TypeText(dialog->edit(), text);
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     QPushButton* ok = buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr;
     if (ok != nullptr) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The phonebook as its user meets it, over a real session bus: the manager's real main window
 # (kolm-phonebook-user clicks it with the mouse and the keyboard), the real middleware, the virtual
-# handset and the stand-in Skype. On the phonebook page the user renames alice, gives bob the
-# speed-dial number 7, blocks carol and calls alice with the call button, then bob from the row's
-# context menu. What is checked is what really happened: the commands Skype received, the shared
-# settings file, the manager's list after the middleware's refresh and the handset's display.
+# handset and the stand-in Skype. On the phonebook page the user renames alice (a name beyond
+# ASCII, which must reach Skype and the handset as written), gives bob the speed-dial number 7,
+# blocks carol, calls alice with the call button (mutes and hangs up with the bar) and bob from his
+# row's context menu. What is checked is what really happened: the commands Skype received, the
+# shared settings file, the handset's display, and the manager's list and call buttons after the
+# middleware's notices.
 set -uo pipefail
 middleware=$1 handset_sim=$2 skype_sim=$3 kolmctl=$4 user=$5 template=$6 language=$7
 
@@ -94,11 +96,11 @@ check "the middleware attaches the manager's window" wait_for_line "$home/user.o
 check "the phonebook lists the friends" lists "Alice Smith | alice |"
 
 echo "# rename"
-check "the user renames alice in the phonebook" user_does rename alice Alice Cooper
-check "the new name is in the shared file" setting_is DISPLAYNAME kolmuser_alice "Alice Cooper"
-check "Skype is told the new name" sent "SET USER alice DISPLAYNAME Alice Cooper"
-check "Skype took it" told "USER alice DISPLAYNAME Alice Cooper"
-check "the list shows the new name" lists "Alice Cooper | alice |"
+check "the user renames alice in the phonebook" user_does rename alice Alíce Cöoper
+check "the new name is in the shared file" setting_is DISPLAYNAME kolmuser_alice "Alíce Cöoper"
+check "Skype is told the new name" sent "SET USER alice DISPLAYNAME Alíce Cöoper"
+check "Skype took it" told "USER alice DISPLAYNAME Alíce Cöoper"
+check "the list shows the new name" lists "Alíce Cöoper | alice |"
 
 echo "# speed dial"
 check "the user gives bob the speed-dial number 7" user_does speeddial bob 7
@@ -121,7 +123,7 @@ check "the user clicks alice and the call button" user_does call alice
 check "the friend to call is in the shared file" setting_is VM MAKEACALL alice
 check "Skype is told to call alice" sent "CALL alice"
 check "Skype places the call" told "CALL [0-9]+ STATUS RINGING"
-check "the handset shows the call to alice" wait_for_line "$home/handset.log" 'item 3 text "Alice Cooper"'
+check "the handset shows the call to alice" wait_for_line "$home/handset.log" 'item 3 text "Alíce Cöoper"'
 call=$(grep -E "NOTIFY +CALL [0-9]+ STATUS RINGING" "$home/skype.log" | tail -n1 | sed -E 's/.*CALL ([0-9]+) STATUS.*/\1/')
 skype "answer ${call:-0}"
 check "alice answers" told "CALL ${call:-0} STATUS INPROGRESS"
