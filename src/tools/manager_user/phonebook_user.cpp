@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -141,6 +142,8 @@ bool PhonebookUser::run(const QString& line) {
         error = clickBarButton(words);
     } else if (verb == QLatin1String("bar")) {
         showBar();
+    } else if (verb == QLatin1String("strip")) {
+        showStrip();
     } else {
         error = QStringLiteral("unknown command");
     }
@@ -259,6 +262,11 @@ std::optional<QString> PhonebookUser::clickBarButton(const QStringList& words) {
         return std::nullopt;
     }
     return QStringLiteral("no such button");
+}
+
+void PhonebookUser::showStrip() {
+    const QLabel* balance = window_.balanceLabel();
+    out_ << "STRIP " << (balance != nullptr ? balance->text().toStdString() : std::string()) << std::endl;
 }
 
 void PhonebookUser::showBar() {

@@ -26,6 +26,7 @@ class CPhonebookPage;
 //   menucall <handle>         context menu "Call contact"
 //   button hangup|conference|mute|hold  clicks that button of the call-control bar
 //   bar                       the bar's state: "BAR mute=on|off active=mute,hold,resume" (the enabled ones)
+//   strip                     the window's balance text: "STRIP <text>"
 //   quit                      closes the window (the middleware hears the goodbye)
 class PhonebookUser final : public QObject {
 public:
@@ -45,6 +46,7 @@ private:
     std::optional<QString> clickBarButton(const QStringList& words);
     void show();
     void showBar();
+    void showStrip();
 
     CPhonebookPage* phonebook() const;
     // Clicks the row of `handle`; its row, or nothing when the list has none.

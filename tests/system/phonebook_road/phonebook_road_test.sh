@@ -27,7 +27,11 @@ skype() { echo "$*" >&4; }
 sent() { wait_for_line "$home/skype.log" "RECV +$1\$"; }        # the middleware sent this command
 told() { wait_for_line "$home/skype.log" "NOTIFY +$1( |\$)"; }  # Skype reported this
 setting() { "$kolmctl" --file "$home/KolmSkype.ini" get "$1" "$2"; }
-setting_is() { [ "$(setting "$1" "$2")" = "$3" ] || { echo "--- $1/$2 is \"$(setting "$1" "$2")\", not \"$3\""; return 1; }; }
+setting_is() {  # setting_is SECTION KEY VALUE; quiet while it is waited for with eventually
+  local value
+  value=$(setting "$1" "$2")
+  [ "$value" = "$3" ] || { [ "${FUNCNAME[1]}" = eventually ] || echo "--- $1/$2 is \"$value\", not \"$3\""; return 1; }
+}
 # The user's step on the manager's window; true once it was carried out.
 user_does() {
   local done
@@ -60,8 +64,19 @@ bar_is() {
   return 1
 }
 handset() { echo "$*" >&3; }
+# The window's balance text is TEXT, within a bound.
+strip_is() {
+  for _ in $(seq 30); do
+    user_does strip >/dev/null && [ "$(grep "^STRIP" "$home/user.out" | tail -n1)" = "STRIP $1" ] && return 0
+    sleep 0.5
+  done
+  echo "--- the strip never showed \"$1\":"; grep "^STRIP" "$home/user.out" | tail -n 2
+  return 1
+}
 
 cp "$template" "$home/_KolmSetup.dll"
+# The vendor's model: its middleware mirrors Skype's balance into the shared file for the manager.
+"$kolmctl" --file "$home/_KolmSetup.dll" set CUSTOMER ORVANEMODEL 1
 # The manager's language file and a skin folder (no pictures: the buttons are still there).
 cp "$language" "$home/ORVANELindrelResEnu.dll"
 mkdir -p "$home/Skin" "$home/cache"
@@ -151,6 +166,12 @@ check "only these two calls were made" test "$(count "$home/skype.log" "RECV +CA
 echo "# the middleware's refresh notice"
 skype "friend dave status=ONLINE Dave Brown"
 check "a friend added in Skype appears in the phonebook" lists "Dave Brown | dave |"
+
+echo "# the balance"
+check "the window shows Skype's balance" strip_is "EUR 0.00"
+skype "balance 2147483648 EUR"
+check "a balance past 2^31 hundredths is in the shared file" eventually setting_is BALANCE kolmuser 2147483648
+check "the window shows it as it is" strip_is "EUR 21474836.48"
 
 check "the user closes the manager" user_does quit
 wait "$user_pid"
