@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -32,23 +33,28 @@ constexpr int kPollMs = 20;
 constexpr int kPolls = 250;
 
 // Runs `attempt` from the event loop (also inside a modal loop) until it succeeds or the polls are
-// used up; `failed` is set in the latter case. The caller's loop must outlive the polling, which
-// it does: the modal step it starts returns only after the attempt closed what it waited for.
-void KeepTrying(std::function<bool()> attempt, std::shared_ptr<bool> failed) {
+// used up. The caller ends the polling with Stop() once its step is over, so that a dialog of a
+// later step is never answered with this step's text.
+QPointer<QTimer> KeepTrying(std::function<bool()> attempt) {
     auto* timer = new QTimer;
     timer->setInterval(kPollMs);
     auto polls = std::make_shared<int>(kPolls);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, attempt = std::move(attempt), failed, polls] {
-        if (attempt()) {
-            timer->deleteLater();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, attempt = std::move(attempt), polls] {
+        if (attempt() || --*polls == 0) {
             timer->stop();
-        } else if (--*polls == 0) {
-            *failed = true;
-            timer->stop();
-            timer->deleteLater();
+            timer->setProperty("answered", *polls > 0);
         }
     });
     timer->start();
+    return timer;
+}
+
+// Ends the polling; true when its attempt succeeded.
+bool Stop(QPointer<QTimer> timer) {
+    if (timer.isNull()) return false;
+    const bool answered = timer->property("answered").toBool();
+    delete timer.data();
+    return answered;
 }
 
 // Picks the item of `command` in the open context menu as a user does with the keyboard.
@@ -61,8 +67,8 @@ bool PickMenuItem(int command) {
         QTest::keyClick(menu, Qt::Key_Return);
         return true;
     }
-    menu->close();  // the item is not there: the user gives up
-    return true;
+    menu->close();  // the item is not there: the user gives up, and the step fails
+    return false;
 }
 
 // Types `text` key by key; a character without a key of its own on the keyboard (é) comes as
@@ -188,15 +194,16 @@ std::optional<QString> PhonebookUser::pickFromMenu(int command, const std::optio
     CPhonebookPage& page = *phonebook();
     QTableView& list = *page.list();
     const QPoint at = list.visualRect(page.model()->index(page.selectedRow(), 1)).center();
-    auto menuFailed = std::make_shared<bool>(false);
-    auto dialogFailed = std::make_shared<bool>(false);
-    KeepTrying([command] { return PickMenuItem(command); }, menuFailed);
-    if (thenAnswer) KeepTrying([text = *thenAnswer] { return AnswerTextDialog(text); }, dialogFailed);
+    const QPointer<QTimer> menu = KeepTrying([command] { return PickMenuItem(command); });
+    const QPointer<QTimer> dialog =
+        thenAnswer ? KeepTrying([text = *thenAnswer] { return AnswerTextDialog(text); }) : QPointer<QTimer>();
     // The right button's context menu; it returns once the menu and the dialog it led to are closed.
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
     QApplication::sendEvent(list.viewport(), &event);
-    if (*menuFailed) return QStringLiteral("the context menu did not open");
-    if (*dialogFailed) return QStringLiteral("the dialog did not open");
+    const bool menuAnswered = Stop(menu);
+    const bool dialogAnswered = !thenAnswer || Stop(dialog);
+    if (!menuAnswered) return QStringLiteral("the context menu did not open");
+    if (!dialogAnswered) return QStringLiteral("the dialog did not open");
     return std::nullopt;
 }
 

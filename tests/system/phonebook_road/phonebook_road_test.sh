@@ -22,6 +22,10 @@ trap '' PIPE  # a program that ended fails a check, not the script
 
 source "$(dirname "$0")/../support/checks.sh"
 count() { grep -cE -- "$2" "$1" 2>/dev/null; }  # count FILE PATTERN
+wait_for_count_of() {  # wait_for_count_of PATTERN N: N lines of PATTERN in Skype's transcript, within a bound
+  for _ in $(seq 100); do [ "$(count "$home/skype.log" "$1")" -ge "$2" ] && return 0; sleep 0.1; done
+  echo "--- $(count "$home/skype.log" "$1") lines of \"$1\", not $2"; return 1
+}
 none() { [ "$(count "$1" "$2")" -eq 0 ] || { echo "--- unexpected in $1:"; grep -E -- "$2" "$1"; return 1; }; }
 skype() { echo "$*" >&4; }
 sent() { wait_for_line "$home/skype.log" "RECV +$1\$"; }        # the middleware sent this command
@@ -131,6 +135,11 @@ check "Skype is told to block carol" sent "SET USER carol ISBLOCKED TRUE"
 check "Skype took it" told "USER carol ISBLOCKED TRUE"
 check "the list shows carol blocked" lists "Carol King | carol |  | blocked"
 check "nobody else was blocked" none "$home/skype.log" "RECV +SET USER (alice|bob) ISBLOCKED"
+check "the user unblocks carol" user_does unblock carol
+check "Skype is told to unblock carol" sent "SET USER carol ISBLOCKED FALSE"
+check "the list shows carol unblocked" lists "Carol King | carol |  | -"
+check "the user blocks carol again" user_does block carol
+check "Skype is told to block carol again" wait_for_count_of "RECV +SET USER carol ISBLOCKED TRUE$" 2
 
 echo "# call with the call button, mute and hang up with the bar"
 check "the bar's call buttons are idle" bar_is "mute=off active=none"
