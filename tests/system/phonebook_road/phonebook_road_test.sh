@@ -181,6 +181,7 @@ check "the window shows Skype's balance" strip_is "EUR 0.00"
 skype "balance 2147483648 EUR"
 check "a balance past 2^31 hundredths is in the shared file" eventually setting_is BALANCE kolmuser 2147483648
 check "the window shows it as it is" strip_is "EUR 21474836.48"
+check "and so does the handset" wait_for_line "$home/handset.log" 'item 66 text "EUR +21474836.48"'
 
 check "the user closes the manager" user_does quit
 wait "$user_pid"
