@@ -138,6 +138,8 @@ bool PhonebookUser::run(const QString& line) {
         error = rename(words);
     } else if (verb == QLatin1String("speeddial")) {
         error = speedDial(words);
+    } else if (verb == QLatin1String("edit")) {
+        error = editCell(words);
     } else if (verb == QLatin1String("block") || verb == QLatin1String("unblock")) {
         error = setBlocked(words, verb == QLatin1String("block"));
     } else if (verb == QLatin1String("call")) {
@@ -174,20 +176,25 @@ void PhonebookUser::show() {
     }
 }
 
-std::optional<int> PhonebookUser::clickRow(const QString& handle) {
-    CPhonebookPage& page = *phonebook();
-    const PhonebookModel& model = *page.model();
+std::optional<int> PhonebookUser::rowOf(const QString& handle) const {
+    const PhonebookModel& model = *phonebook()->model();
     const int account = model.columnOf(PhonebookModel::Column::Account);
     for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex cell = model.index(row, account);
-        if (cell.data().toString() != handle) continue;
-        QTableView& list = *page.list();
-        list.scrollTo(cell);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(cell).center());
-        if (page.selectedRow() != row) return std::nullopt;
-        return row;
+        if (model.index(row, account).data().toString() == handle) return row;
     }
     return std::nullopt;
+}
+
+std::optional<int> PhonebookUser::clickRow(const QString& handle) {
+    const std::optional<int> row = rowOf(handle);
+    if (!row) return std::nullopt;
+    CPhonebookPage& page = *phonebook();
+    const QModelIndex cell = page.model()->index(*row, page.model()->columnOf(PhonebookModel::Column::Account));
+    QTableView& list = *page.list();
+    list.scrollTo(cell);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(cell).center());
+    if (page.selectedRow() != *row) return std::nullopt;
+    return row;
 }
 
 std::optional<QString> PhonebookUser::pickFromMenu(int command, const std::optional<QString>& thenAnswer) {
@@ -225,6 +232,44 @@ std::optional<QString> PhonebookUser::speedDial(const QStringList& words) {
     if (auto error = NeedWords(words, 3)) return error;
     if (!clickRow(words[1])) return QStringLiteral("no such contact");
     return pickFromMenu(CPhonebookPage::kAssignSpeedDial, words[2]);
+}
+
+std::optional<QString> PhonebookUser::editCell(const QStringList& words) {
+    if (auto error = NeedWords(words, 4)) return error;
+    PhonebookModel::Column column;
+    if (words[2] == QLatin1String("nickname")) {
+        column = PhonebookModel::Column::Nickname;
+    } else if (words[2] == QLatin1String("speeddial")) {
+        column = PhonebookModel::Column::SpeedDial;
+    } else {
+        return QStringLiteral("no such column");
+    }
+    const std::optional<int> row = rowOf(words[1]);
+    if (!row) return QStringLiteral("no such contact");
+    CPhonebookPage& page = *phonebook();
+    QTableView& list = *page.list();
+    const QModelIndex index = page.model()->index(*row, page.model()->columnOf(column));
+    list.scrollTo(index);
+    // The cell becomes current with a click, and the edit key opens it. (A click on a cell of the
+    // row already selected would start the view's slow-click editing instead, which the edit key
+    // then leaves alone.)
+    list.clearSelection();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    QTest::keyClick(&list, Qt::Key_F2);
+    // The cell's editor opens over it, inside the list.
+    QLineEdit* editor = nullptr;
+    const bool opened = QTest::qWaitFor([&] {
+        for (QLineEdit* open : list.viewport()->findChildren<QLineEdit*>()) {
+            if (open->isVisible()) editor = open;
+        }
+        return editor != nullptr;
+    }, 2000);
+    if (!opened) return QStringLiteral("the cell did not open for editing");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    TypeText(editor, words.mid(3).join(QLatin1Char(' ')));
+    QTest::keyClick(editor, Qt::Key_Return);
+    return std::nullopt;
 }
 
 std::optional<QString> PhonebookUser::setBlocked(const QStringList& words, bool blocked) {

@@ -20,6 +20,8 @@ class CPhonebookPage;
 //   show                      the phonebook's rows: "ROW <nickname> | <account> | <speed dial> | blocked|-"
 //   rename <handle> <name...> context menu "Rename", the new name typed
 //   speeddial <handle> <digits> context menu "Assign speed dial number", the digits typed
+//   edit <handle> nickname|speeddial <text...>  clicks the cell, opens it with the edit key (F2),
+//                             types over it and commits with Return
 //   block <handle>            context menu "Block contact"
 //   unblock <handle>          context menu "Unblock contact"
 //   call <handle>             the row clicked, then the call button of the call-control bar
@@ -40,6 +42,7 @@ public:
 private:
     std::optional<QString> rename(const QStringList& words);
     std::optional<QString> speedDial(const QStringList& words);
+    std::optional<QString> editCell(const QStringList& words);
     std::optional<QString> setBlocked(const QStringList& words, bool blocked);
     std::optional<QString> call(const QStringList& words);
     std::optional<QString> menuCall(const QStringList& words);
@@ -49,6 +52,8 @@ private:
     void showStrip();
 
     CPhonebookPage* phonebook() const;
+    // The row of `handle`, or nothing when the list has none.
+    std::optional<int> rowOf(const QString& handle) const;
     // Clicks the row of `handle`; its row, or nothing when the list has none.
     std::optional<int> clickRow(const QString& handle);
     // Opens the selected row's context menu and picks `command` with the keyboard; `thenAnswer`

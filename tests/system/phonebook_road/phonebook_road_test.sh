@@ -3,7 +3,7 @@
 # (kolm-phonebook-user clicks it with the mouse and the keyboard), the real middleware, the virtual
 # handset and the stand-in Skype. On the phonebook page the user renames alice (a name beyond
 # ASCII, which must reach Skype and the handset as written), gives bob the speed-dial number 7,
-# blocks carol, calls alice with the call button (mutes and hangs up with the bar) and bob from his
+# types a nickname and a speed-dial number into their cells, blocks carol, calls alice with the call button (mutes and hangs up with the bar) and bob from his
 # row's context menu. What is checked is what really happened: the commands Skype received, the
 # shared settings file, the handset's display, and the manager's list and call buttons after the
 # middleware's notices.
@@ -128,16 +128,26 @@ check "Skype is told bob's speed dial" sent "SET USER bob SPEEDDIAL 7"
 check "Skype took it" told "USER bob SPEEDDIAL 7"
 check "the list shows it" lists "Bob Jones | bob | 7 |"
 
+echo "# in-place editing"
+check "the user types bob's nickname into its cell" user_does edit bob nickname Bobby
+check "the nickname is in the shared file" setting_is DISPLAYNAME kolmuser_bob Bobby
+check "Skype is told bob's new name" sent "SET USER bob DISPLAYNAME Bobby"
+check "the user types 123 into carol's speed-dial cell" user_does edit carol speeddial 123
+check "the cell took two digits, as in the file" setting_is SPEEDDIAL kolmuser_carol 12
+check "Skype is told carol's speed dial" sent "SET USER carol SPEEDDIAL 12"
+check "bob kept his speed dial" none "$home/skype.log" "RECV +SET USER bob SPEEDDIAL 12"
+check "the list shows both" lists "Carol King | carol | 12 |"
+
 echo "# block"
 check "the user blocks carol" user_does block carol
 check "the block is in the shared file" setting_is ISBLOCKED kolmuser_carol 1
 check "Skype is told to block carol" sent "SET USER carol ISBLOCKED TRUE"
 check "Skype took it" told "USER carol ISBLOCKED TRUE"
-check "the list shows carol blocked" lists "Carol King | carol |  | blocked"
+check "the list shows carol blocked" lists "Carol King | carol | 12 | blocked"
 check "nobody else was blocked" none "$home/skype.log" "RECV +SET USER (alice|bob) ISBLOCKED"
 check "the user unblocks carol" user_does unblock carol
 check "Skype is told to unblock carol" sent "SET USER carol ISBLOCKED FALSE"
-check "the list shows carol unblocked" lists "Carol King | carol |  | -"
+check "the list shows carol unblocked" lists "Carol King | carol | 12 | -"
 check "the user blocks carol again" user_does block carol
 check "Skype is told to block carol again" wait_for_count_of "RECV +SET USER carol ISBLOCKED TRUE$" 2
 
@@ -166,7 +176,7 @@ check "the bar's mute, hold and resume rest again" bar_is "mute=(on|off) active=
 echo "# call from the context menu"
 check "the user calls bob from his row's menu" user_does menucall bob
 check "Skype is told to call bob" sent "CALL bob"
-check "the handset shows the call to bob" wait_for_line "$home/handset.log" 'item 3 text "Bob Jones"'
+check "the handset shows the call to bob" wait_for_line "$home/handset.log" 'item 3 text "Bobby"'
 call=$(grep -E "NOTIFY +CALL [0-9]+ STATUS RINGING" "$home/skype.log" | tail -n1 | sed -E 's/.*CALL ([0-9]+) STATUS.*/\1/')
 skype "hangup ${call:-0}"
 check "bob does not answer" told "CALL ${call:-0} STATUS REFUSED"
