@@ -24,7 +24,8 @@ constexpr int kAttachPolls = 300;  // 15 s
 // (its menus and dialogs run event loops of their own).
 class LineReader {
 public:
-    explicit LineReader(kolm::manager::PhonebookUser& user) : user_(user), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+    explicit LineReader(kolm::manager::PhonebookUser& user)
+        : user_(user), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
         notifier_.setEnabled(false);
         QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_, [this] { readSome(); });
     }

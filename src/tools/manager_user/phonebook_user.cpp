@@ -324,7 +324,8 @@ void PhonebookUser::showStrip() {
 void PhonebookUser::showBar() {
     const CCallControlBar& bar = *phonebook()->callBar();
     std::string active;
-    for (const auto& [id, name] : {std::pair{CCallControlBar::kMuteId, "mute"}, std::pair{CCallControlBar::kHoldId, "hold"},
+    for (const auto& [id, name] : {std::pair{CCallControlBar::kMuteId, "mute"},
+                                   std::pair{CCallControlBar::kHoldId, "hold"},
                                    std::pair{CCallControlBar::kResumeId, "resume"}}) {
         if (!bar.button(id)->isEnabled()) continue;
         active += active.empty() ? name : std::string(",") + name;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,7 +29,7 @@ class CPhonebookPage;
 //   bar                       the bar's state: "BAR mute=on|off active=mute,hold,resume" (the enabled ones)
 //   strip                     the window's balance text: "STRIP <text>"
 //   quit                      closes the window (the middleware hears the goodbye)
-class PhonebookUser final : public QObject {
+class PhonebookUser final {
 public:
     static constexpr int kMaxLine = 256;
 

@@ -95,7 +95,8 @@ TEST_F(PhonebookPageTest, InPlaceEditsWriteTheFileAndRing) {
 TEST_F(PhonebookPageTest, DoubleClickedCellIsEditedInPlace) {
     make();
     QTableView& list = *page_->list();
-    const QModelIndex index = page_->model()->index(rowOf("alice"), page_->model()->columnOf(PhonebookModel::Column::SpeedDial));
+    const QModelIndex index =
+        page_->model()->index(rowOf("alice"), page_->model()->columnOf(PhonebookModel::Column::SpeedDial));
     // A double click as the user makes it: the first click makes the row current.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
