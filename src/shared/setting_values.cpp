@@ -1,6 +1,7 @@
 #include "shared/setting_values.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "shared/ini_document.h"
 #include "shared/settings_keys.h"
@@ -9,6 +10,24 @@ namespace kolm::shared {
 
 std::string StoreRemotePassword(std::string_view passwordDigits) {
     return std::to_string(static_cast<std::int64_t>(ParseProfileInt(passwordDigits)) * kRemotePasswordFactor);
+}
+
+std::int64_t LeadingInt64(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const int digit = text[at] - '0';
+        if (value > (kLimit - digit) / 10) {
+            value = kLimit;
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
 }
 
 std::string RemotePasswordFromStored(std::optional<std::string_view> stored) {

@@ -290,7 +290,9 @@ std::optional<double> ProfileStore::GetBalance() {
     if (who.empty()) {
         return std::nullopt;
     }
-    return readSettingInt(ini::section::kBalance, who, 0) * 0.01;
+    // Hundredths as the middleware wrote Skype's number: 64 bits, since a balance past 21.4 million
+    // must not wrap (a division is exact where multiplying by 0.01 may be a cent off).
+    return static_cast<double>(shared::LeadingInt64(findSetting(ini::section::kBalance, who).value_or(""))) / 100.0;
 }
 
 std::optional<QString> ProfileStore::GetCurrency() {

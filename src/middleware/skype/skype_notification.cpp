@@ -94,23 +94,7 @@ std::vector<std::string_view> ListItems(const NotificationWords& words, std::siz
     return items;
 }
 
-std::int64_t LeadingInteger(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max();
-    std::int64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const int digit = text[at] - '0';
-        if (value > (kLimit - digit) / 10) {
-            value = kLimit;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
+std::int64_t LeadingInteger(std::string_view text) { return shared::LeadingInt64(text); }
 
 std::string ForwardTarget(std::string_view rules) {
     const std::string_view firstRule = rules.substr(0, rules.find(' '));

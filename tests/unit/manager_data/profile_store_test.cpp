@@ -180,6 +180,30 @@ TEST_F(StoreTest, MissingFileGivesEveryDefaultAndTheFirstWriteCreatesIt) {
     EXPECT_EQ(settingsBytes(), "[CONNECT]\nMODE=2\n");
 }
 
+// The middleware writes Skype's balance as it came, in hundredths; beyond 2^31 hundredths (21.4
+// million) it must not wrap into a debt.
+TEST_F(StoreTest, BalanceIsReadInHundredthsWhateverItsSize) {
+    const struct {
+        const char* stored;
+        double shown;
+    } cases[] = {
+        {"1234", 12.34},
+        {"2147483647", 21474836.47},
+        {"2147483648", 21474836.48},
+        {"4294967396", 42949673.96},  // 2^32 + 100: no wrap to 1.00 either
+        {"-2147483649", -21474836.49},
+        {"99999999999999", 999999999999.99},
+        {"  250abc", 2.5},
+        {"abc", 0.0},
+        {"", 0.0},
+        {"99999999999999999999999", 92233720368547758.07},  // beyond 64 bits: the largest there is
+    };
+    for (const auto& c : cases) {
+        writeSettings(std::string("[CURRENTUSER]\nLOGINNAME=me\n[BALANCE]\nme=") + c.stored + "\n");
+        EXPECT_DOUBLE_EQ(store_.GetBalance().value_or(-1), c.shown) << c.stored;
+    }
+}
+
 TEST_F(StoreTest, StoredValuesAreDecoded) {
     writeSettings(
         "[CURRENTUSER]\nLOGINNAME=me\n[SKYPEINFO]\nCONNECTSTATUS=DND\nCALLACTIVE=ENABLE\nme_CURRENCY=\n"

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QCoreApplication>
+#include <QTest>
 
 #include "frame/skin/filtered_edit.h"
 #include "frame/skin/skin_button.h"
@@ -87,6 +89,26 @@ TEST_F(PhonebookPageTest, InPlaceEditsWriteTheFileAndRing) {
         EXPECT_NE(settingsBytes().find(entry.stored), std::string::npos) << settingsBytes();
         EXPECT_EQ(codes(), std::vector<ChangeCode>{ChangeCode::kContactsChanged});
     }
+}
+
+// The user's way into a cell: a double click opens its editor, Return commits what was typed.
+TEST_F(PhonebookPageTest, DoubleClickedCellIsEditedInPlace) {
+    make();
+    QTableView& list = *page_->list();
+    const QModelIndex index =
+        page_->model()->index(rowOf("alice"), page_->model()->columnOf(PhonebookModel::Column::SpeedDial));
+    // A double click as the user makes it: the first click makes the row current.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    auto* editor = list.viewport()->findChild<CFilteredEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "345");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view commits the editor's text from its queue
+    EXPECT_EQ(index.data().toString(), "34");
+    EXPECT_NE(settingsBytes().find("me_alice=34\n"), std::string::npos) << settingsBytes();
+    EXPECT_EQ(codes(), std::vector<ChangeCode>{ChangeCode::kContactsChanged});
 }
 
 TEST_F(PhonebookPageTest, InPlaceEditorsLimitTheNumbers) {

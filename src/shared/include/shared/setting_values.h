@@ -27,6 +27,11 @@ std::vector<std::uint8_t> HandsetKeyCodesFromNumber(std::string_view number);
 // MCUINFO/VERSION as shown: "%.2x - %.2x - %.2x" of (v >> 12), (v >> 7) & 0x1F and v & 0x7F.
 std::string McuVersionText(int version);
 
+// An integer text as Skype sends it and the middleware stores it (BALANCE/<user>, in hundredths):
+// leading spaces, an optional sign and decimal digits; "12abc" gives 12, "abc" and "" give 0;
+// digits beyond the 64-bit range stay at its end instead of wrapping.
+std::int64_t LeadingInt64(std::string_view text);
+
 // Flag words.
 std::string_view FlagText(bool on);    // "1" / "0"
 std::string_view EnableText(bool on);  // "ENABLE" / "DISABLE" (SKYPEINFO/CALLACTIVE)
