@@ -67,21 +67,26 @@ void GreetingRecorder::ForgetDevices() {
     waveIn_.reset();
 }
 
+bool GreetingRecorder::pauseOrResumeWhileBusy(WaveEngine& engine) {
+    if (!player_.busy() && !recorder_.busy()) return false;
+    if (engine.state() == WaveEngine::State::kRunning) {
+        engine.Pause();
+    } else {
+        engine.Resume();
+    }
+    changed();
+    return true;
+}
+
+void GreetingRecorder::finishPendingBeep() {
+    if (!beepPending_) return;
+    system_.loop().killTimer(kBeepTimer);
+    finishRecording();
+}
+
 void GreetingRecorder::Record() {
-    if (startPending_) return;
-    if (player_.busy() || recorder_.busy()) {
-        if (recorder_.state() == WaveEngine::State::kRunning) {
-            recorder_.Pause();
-        } else {
-            recorder_.Resume();
-        }
-        changed();
-        return;
-    }
-    if (beepPending_) {
-        system_.loop().killTimer(kBeepTimer);
-        finishRecording();
-    }
+    if (startPending_ || pauseOrResumeWhileBusy(recorder_)) return;
+    finishPendingBeep();
     holdHandsetAudio();
     // The middleware needs a moment to hand the handset's line over before the microphone is opened.
     startPending_ = true;
@@ -117,20 +122,8 @@ void GreetingRecorder::startRecording() {
 }
 
 void GreetingRecorder::Play() {
-    if (startPending_) return;
-    if (player_.busy() || recorder_.busy()) {
-        if (player_.state() == WaveEngine::State::kRunning) {
-            player_.Pause();
-        } else {
-            player_.Resume();
-        }
-        changed();
-        return;
-    }
-    if (beepPending_) {
-        system_.loop().killTimer(kBeepTimer);
-        finishRecording();
-    }
+    if (startPending_ || pauseOrResumeWhileBusy(player_)) return;
+    finishPendingBeep();
     holdHandsetAudio();
     player_.Stop();
     changed();

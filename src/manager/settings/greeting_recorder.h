@@ -69,6 +69,10 @@ public:
     bool handsetAudioHeld() const { return handsetAudioHeld_; }
 
 private:
+    // Record or Play while either is busy only pauses or resumes `engine`; true when it did.
+    bool pauseOrResumeWhileBusy(WaveEngine& engine);
+    // A beep still waiting to be appended is appended now, before anything new starts.
+    void finishPendingBeep();
     void holdHandsetAudio();
     void releaseHandsetAudio();
     void startRecording();
