@@ -14,6 +14,7 @@ cmake --install "$build_dir" --prefix "$home" --component demo >/dev/null || { e
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
 
 KOLM_SETTINGS_DRIVER="$build_dir/tests/system/settings_sheet/settings_sheet_driver" \
+  KOLM_VOICEMAIL_DRIVER="$build_dir/tests/system/manager_sound/manager_sound_driver" \
   "$source_dir/scripts/demo-run" "$home" >"$home/demo.out" 2>"$home/demo.err"
 status=$?
 
@@ -39,6 +40,8 @@ check "the manager's hang-up button ended the call" \
 check "the answering machine answered alice's call" grep -qE "REPLY +CALL [0-9]+ STATUS INPROGRESS" "$home/demo.out"
 check "alice heard the 1 kHz greeting" grep -qE "What alice heard .*: (9[5-9][0-9]|10[0-4][0-9]) Hz" "$home/demo.out"
 check "alice left a 600 Hz message of about 4 s" grep -qE "The message alice left .*: (5[7-9][0-9]|6[0-2][0-9]) Hz, [3-5]\.[0-9] s" "$home/demo.out"
+check "the voicemail page played alice's message (600 Hz)" grep -qE "The desk's speakers played (5[7-9][0-9]|6[0-2][0-9]) Hz" "$home/demo.out"
+check "the played message is marked heard" grep -qE "marked heard: alice_.*_R.wav" "$home/demo.out"
 check "the settings sheet's dial mode reached the handset" grep -qE "handset: .*item 41 = 1" "$home/demo.out"
 check "the manager came up" says "KolmVMail runs"
 check "the manager closed with the middleware" says "KolmVMail closed"
