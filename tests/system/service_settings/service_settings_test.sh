@@ -7,8 +7,8 @@
 #    next unanswered Skype call after twice 2 seconds.
 # 2. The telephone-line page sets a new answering-machine password through its password box and
 #    applies; the line menu (started from the handset's controller like a caller on the telephone
-#    line) then refuses the old four digits and takes the new ones, after which the number keyed is
-#    called through Skype.
+#    line) then hangs up on a caller who keys three wrong passwords, refuses the old four digits and
+#    takes the new ones, after which the number keyed is called through Skype.
 set -uo pipefail
 middleware=$1 handset_sim=$2 skype_sim=$3 kolmctl=$4 template=$5 probe=$6 language=$7
 
@@ -106,10 +106,18 @@ key_codes() {
 line_caller() {  # line_caller PASSWORD NUMBER: the menu, '2' for the password, the password, the number, '*'
   for code in 0xB4 0xA2 $(key_codes "$1") $(key_codes "$2") 0xAA; do echo "digit $code" >&3; done
 }
-echoed() { grep -q "item 7 = 0" "$home/handset.log"; }
+echoed() { tail -n +"${1:-1}" "$home/handset.log" | grep -q "item 7 = 0"; }
 
+# Three wrong passwords: the menu plays its failure prompt to the end and then hangs the line up
+# (the on-hook code comes back to the handset), without a star keyed and without a call.
+from=$(($(wc -l <"$home/handset.log") + 1))
+for code in 0xB4 0xA2 $(key_codes 1111) $(key_codes 2222) $(key_codes 3333); do echo "digit $code" >&3; done
+check "three wrong passwords end the caller's line" eventually echoed "$from"
+check "and nothing is called" bash -c "! grep -qE 'RECV +CALL ' '$home/skype.log'"
+
+from=$(($(wc -l <"$home/handset.log") + 1))
 line_caller "$old_password" 77
-check "with the old password the star comes back to the handset" eventually echoed
+check "with the old password the star comes back to the handset" eventually echoed "$from"
 check "with the old password nothing is called" bash -c "! grep -qE 'RECV +CALL (alice|77)' '$home/skype.log'"
 line_caller "$new_password" 77
 check "with the new password the number keyed is called" wait_for_line "$home/skype.log" "RECV +CALL (alice|77)"
