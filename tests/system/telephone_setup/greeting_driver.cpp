@@ -16,45 +16,19 @@
 #include "pages/page_services.h"
 #include "settings/setting_page.h"
 
+#include "driver_stand_ins.h"
+
 namespace {
 
 using namespace kolm::manager;
+using kolm::manager::systemtest::DriverHost;
+using kolm::manager::systemtest::NoPageDialogs;
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 constexpr std::uint32_t kPollTimer = 101;
 constexpr std::uint32_t kDoneTimer = 102;
 constexpr std::uint32_t kGiveUpTimer = 103;
-
-class DriverHost final : public MainWindowHost {
-public:
-    explicit DriverHost(fs::path install) : install_(std::move(install)) {}
-    QString uiString(const QString& key) const override { return key; }
-    SkinFolders skinFolders() const override { return {}; }
-    fs::path installFolder() const override { return install_; }
-    QString helpFolder() const override { return {}; }
-    bool settingsOnly() const override { return false; }
-    void stopPlayback() override {}
-    void refreshPlaybackDevice() override {}
-    bool openAddress(const QString&) override { return false; }
-    int runSettingsSheet(SheetStart) override { return 0; }
-    void showHelp(const QString&, const QString&) override {}
-
-private:
-    fs::path install_;
-};
-
-class NoPageDialogs final : public PageDialogs {
-public:
-    bool confirm(QWidget*, const QString&, const QString&) override { return false; }
-    std::optional<QString> askText(QWidget*, const TextRequest&) override { return std::nullopt; }
-    std::optional<int> chooseHeldCall(QWidget*, const std::vector<HeldCallRow>&) override { return std::nullopt; }
-    void showHelp(QWidget*, const QString&, const QString&, int) override {}
-    void question(QWidget*, const QString&, const QString&) override {}
-    std::optional<QString> askMessageName(QWidget*, const QString&, const QStringList&, const QString&) override {
-        return std::nullopt;
-    }
-};
 
 class NoSettingsDialogs final : public SettingsDialogs {
 public:
