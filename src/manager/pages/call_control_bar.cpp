@@ -28,7 +28,6 @@ constexpr std::array<BarButton, 6> kBarButtons = {{
     {CCallControlBar::kResumeId, "resume", true, "IDS_RESUMECALL"},
 }};
 
-constexpr int kButtonSize = 26;
 constexpr int kButtonGap = 12;
 const QString kSubFolder = QStringLiteral("Phonebook/");
 
@@ -42,7 +41,7 @@ CCallControlBar::CCallControlBar(PageServices& services, Selection selection, QW
     for (const BarButton& entry : kBarButtons) {
         CSkinButton* button =
             MakeSkinButton(this, folders, {kSubFolder, QString::fromLatin1(entry.base), entry.withDisabled},
-                           services_.host.uiString(QString::fromLatin1(entry.tipKey)), entry.id, kButtonSize);
+                           services_.host.uiString(QString::fromLatin1(entry.tipKey)), entry.id, kPageButtonSize);
         buttons_[entry.id] = button;
     }
     buttons_[kMuteId]->SetSelectedImage(SkinFile(folders, kSubFolder, QStringLiteral("mute_d.bmp")));
@@ -64,11 +63,11 @@ CSkinButton* CCallControlBar::button(int id) const {
 
 void CCallControlBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int top = (height() - kButtonSize) / 2;
+    const int top = (height() - kPageButtonSize) / 2;
     int x = kButtonGap;
     for (const BarButton& entry : kBarButtons) {
         buttons_[entry.id]->move(x, top);
-        x += kButtonSize + kButtonGap;
+        x += kPageButtonSize + kButtonGap;
     }
 }
 

@@ -13,8 +13,6 @@ namespace kolm::manager {
 
 namespace {
 
-constexpr int kButtonSize = 26;
-constexpr int kGap = 6;
 
 struct FilterButton {
     int id;
@@ -115,7 +113,7 @@ CCallHistoryPage::CCallHistoryPage(PageServices& services, QWidget* parent)
     for (const FilterButton& entry : kFilterButtons) {
         CSkinButton* button =
             MakeSkinButton(this, folders, {QStringLiteral("CallHistory/"), QString::fromLatin1(entry.base)},
-                           services_.host.uiString(QString::fromLatin1(entry.tip)), entry.id, kButtonSize);
+                           services_.host.uiString(QString::fromLatin1(entry.tip)), entry.id, kPageButtonSize);
         connect(button, &QAbstractButton::clicked, this, [this, filter = entry.filter] { chooseFilter(filter); });
         buttons_[entry.id] = button;
     }
@@ -133,7 +131,7 @@ void CCallHistoryPage::resizeEvent(QResizeEvent* event) {
     for (const FilterButton& entry : kFilterButtons) row.push_back(buttons_[entry.id]);
     const int listTop = LayOutCaptionAndButtons(*this, *caption_, row);
     const int barTop = height() - CCallControlBar::kHeight;
-    list_->setGeometry(kGap, listTop, width() - 2 * kGap, barTop - listTop);
+    list_->setGeometry(kPageGap, listTop, width() - 2 * kPageGap, barTop - listTop);
     bar_->setGeometry(0, barTop, width(), CCallControlBar::kHeight);
     // Tenths of the list for the names; the numbers column is kept wide enough for three digits.
     FitPersonColumns(*list_, {1, 6, 6, QStringLiteral("0000")});

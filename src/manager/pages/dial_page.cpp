@@ -32,7 +32,6 @@ const std::array<KeypadKey, 12> kKeypadKeys = {{
 }};
 
 namespace {
-constexpr int kCaptionHeight = 30;
 constexpr int kKeyWidth = 56;
 constexpr int kKeyHeight = 38;
 constexpr int kKeyGap = 8;
@@ -102,11 +101,11 @@ CSkinButton* CDialPage::button(int id) const {
 
 void CDialPage::resizeEvent(QResizeEvent* event) {
     ManagerPage::resizeEvent(event);
-    caption_->setGeometry(0, 0, width(), kCaptionHeight);
+    caption_->setGeometry(0, 0, width(), kPageCaptionHeight);
     const int labelWidth = 130;
     const int fieldLeft = 10 + labelWidth + 6;
     const int right = width() - 10;
-    int y = kCaptionHeight + 12;
+    int y = kPageCaptionHeight + 12;
     labels_[QStringLiteral("IDS_RECEIVINGCOUNTRY")]->setGeometry(10, y, labelWidth, kRowHeight);
     buttons_[kHelpId]->move(right - 26, y - 1);
     countryList_->setGeometry(fieldLeft, y, right - 26 - 6 - fieldLeft, kRowHeight);

@@ -11,7 +11,7 @@ namespace {
 constexpr int kRowLeft = 30;
 constexpr int kRowRight = 430;
 constexpr int kRowStep = 25;
-constexpr int kRowHeight = 20;
+constexpr int kInfoRowHeight = 20;
 constexpr int kLogoBitmap = 162;
 constexpr int kSettingsOnlyLogoBitmap = 186;
 constexpr int kHandsetBitmap = 181;
@@ -41,7 +41,7 @@ CInfoPage::CInfoPage(MainWindowHost& host, ProfileStore& store, Options options,
     link_ = new CStaticLink(
         address, false, [&host](const QString& target) { return host.openAddress(target); }, DesktopBeeper(), this);
     link_->setText(address);
-    link_->setGeometry(kRowLeft, top, link_->sizeHint().width(), kRowHeight);
+    link_->setGeometry(kRowLeft, top, link_->sizeHint().width(), kInfoRowHeight);
 
     auto* handset = new QLabel(this);
     handset->setPixmap(QPixmap::fromImage(ResourceBitmap(host.installFolder(), kHandsetBitmap)));
@@ -51,7 +51,7 @@ CInfoPage::CInfoPage(MainWindowHost& host, ProfileStore& store, Options options,
 
 QLabel* CInfoPage::row(const QString& text, int top) {
     auto* label = new QLabel(text, this);
-    label->setGeometry(kRowLeft, top, kRowRight - kRowLeft, kRowHeight);
+    label->setGeometry(kRowLeft, top, kRowRight - kRowLeft, kInfoRowHeight);
     return label;
 }
 

@@ -13,9 +13,6 @@
 namespace kolm::manager {
 
 namespace {
-constexpr int kCaptionHeight = 30;
-constexpr int kGap = 6;
-constexpr int kButtonSize = 26;
 }  // namespace
 
 PageButtons::PageButtons(QWidget* page, const MainWindowHost& host, std::span<const PageButton> table) {
@@ -23,7 +20,7 @@ PageButtons::PageButtons(QWidget* page, const MainWindowHost& host, std::span<co
     for (const PageButton& entry : table) {
         CSkinButton* button =
             MakeSkinButton(page, folders, {QString::fromLatin1(entry.folder), QString::fromLatin1(entry.base)},
-                           host.uiString(QString::fromLatin1(entry.tip)), entry.id, kButtonSize);
+                           host.uiString(QString::fromLatin1(entry.tip)), entry.id, kPageButtonSize);
         byId_[entry.id] = button;
         inOrder_.push_back(button);
     }
@@ -142,16 +139,16 @@ void FitPersonColumns(QTableView& list, const PersonColumnShares& shares) {
 }
 
 int LayOutCaptionAndButtons(QWidget& page, CTextLabel& caption, const std::vector<QWidget*>& buttons) {
-    caption.setGeometry(0, 0, page.width(), kCaptionHeight);
-    const int top = kCaptionHeight + 1 + kGap;
-    int x = kGap;
+    caption.setGeometry(0, 0, page.width(), kPageCaptionHeight);
+    const int top = kPageCaptionHeight + 1 + kPageGap;
+    int x = kPageGap;
     int bottom = top;
     for (QWidget* button : buttons) {
         button->move(x, top);
-        x += button->width() + kGap;
+        x += button->width() + kPageGap;
         bottom = std::max(bottom, top + button->height());
     }
-    return bottom + kGap;
+    return bottom + kPageGap;
 }
 
 }  // namespace kolm::manager

@@ -28,8 +28,14 @@ int ColumnSpace(const QAbstractScrollArea& list);
 // A bitmap resource of the installation ("Res/bitmap<id>.bmp"); null when it is missing.
 QImage ResourceBitmap(const std::filesystem::path& installFolder, int id);
 
+// The pages' common measures: a skinned button's side, the gap between a page's parts and the
+// height of a page's caption.
+inline constexpr int kPageButtonSize = 26;
+inline constexpr int kPageGap = 6;
+inline constexpr int kPageCaptionHeight = 30;
+
 // A push button of the skin with its images and tooltip, `size` pixels square unless 0.
 CSkinButton* MakeSkinButton(QWidget* parent, const SkinFolders& folders, const ButtonImages& images, const QString& tip,
-                            int id, int size = 26);
+                            int id, int size = kPageButtonSize);
 
 }  // namespace kolm::manager

@@ -21,7 +21,6 @@ namespace {
 
 const QString kSubFolder = QStringLiteral("Phonebook/");
 constexpr int kMargin = 6;
-constexpr int kButtonSize = 26;
 
 // In-place editors: digits only and short for the numbers, any text for the name.
 class PhonebookDelegate final : public QStyledItemDelegate {
@@ -71,7 +70,7 @@ CPhonebookPage::CPhonebookPage(PageServices& services, QWidget* parent)
                 {kBlockId, "block", false, "IDS_BLOCKUSER"}};
     for (const auto& top : tops) {
         buttons_[top.id] = MakeSkinButton(this, folders, {kSubFolder, QString::fromLatin1(top.base), top.withDisabled},
-                                          ui(top.tip), top.id, kButtonSize);
+                                          ui(top.tip), top.id, kPageButtonSize);
     }
     buttons_[kSearchInListId] = MakeSkinButton(this, folders, {kSubFolder, QStringLiteral("search-small")},
                                                ui("IDS_SEARCHBY"), kSearchInListId, 20);
@@ -128,10 +127,10 @@ void CPhonebookPage::resizeEvent(QResizeEvent* event) {
     int x = kMargin;
     for (const int id : {kSearchSkypeId, kAddNewId, kDeleteId, kBlockId}) {
         buttons_[id]->move(x, kMargin);
-        x += kButtonSize + kMargin;
+        x += kPageButtonSize + kMargin;
     }
     const int right = width() - kMargin;
-    const int rowMiddle = kMargin + kButtonSize / 2;
+    const int rowMiddle = kMargin + kPageButtonSize / 2;
     buttons_[kSearchInListId]->move(right - 20, rowMiddle - 10);
     const int textWidth = 110;
     searchText_->setGeometry(right - 20 - 4 - textWidth, rowMiddle - 11, textWidth, 22);
@@ -142,7 +141,7 @@ void CPhonebookPage::resizeEvent(QResizeEvent* event) {
         label->setGeometry(x, rowMiddle - 10, labelWidth, 20);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    const int listTop = kMargin * 2 + kButtonSize;
+    const int listTop = kMargin * 2 + kPageButtonSize;
     const int barTop = height() - CCallControlBar::kHeight;
     list_->setGeometry(kMargin, listTop, width() - 2 * kMargin, barTop - listTop);
     bar_->setGeometry(0, barTop, width(), CCallControlBar::kHeight);

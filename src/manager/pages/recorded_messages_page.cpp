@@ -16,7 +16,6 @@ namespace kolm::manager {
 
 namespace {
 
-constexpr int kGap = 6;
 
 constexpr std::array<PageButton, 4> kButtons = {{
     {CRecordedMessagesPage::kDeleteId, "Phonebook/", "delete", "IDS_DELETE"},
@@ -114,7 +113,7 @@ CRecordedMessagesPage::CRecordedMessagesPage(PageServices& services, QWidget* pa
 void CRecordedMessagesPage::resizeEvent(QResizeEvent* event) {
     ManagerPage::resizeEvent(event);
     const int listTop = LayOutCaptionAndButtons(*this, *caption_, buttons_.inOrder());
-    list_->setGeometry(kGap, listTop, width() - 2 * kGap, height() - listTop - kGap);
+    list_->setGeometry(kPageGap, listTop, width() - 2 * kPageGap, height() - listTop - kPageGap);
     // The file name is what the user chose to know the message by: it gets the most room.
     FitPersonColumns(*list_, {6, 4, 4, QStringLiteral("MMMMMMMM")});
 }

@@ -17,7 +17,6 @@ namespace kolm::manager {
 
 namespace {
 
-constexpr int kGap = 6;
 
 constexpr std::array<PageButton, 5> kButtons = {{
     {CVoiceMailPage::kDeleteId, "Phonebook/", "delete", "IDS_DELETE"},
@@ -97,7 +96,7 @@ CVoiceMailPage::CVoiceMailPage(PageServices& services, QWidget* parent)
 void CVoiceMailPage::resizeEvent(QResizeEvent* event) {
     ManagerPage::resizeEvent(event);
     const int listTop = LayOutCaptionAndButtons(*this, *caption_, buttons_.inOrder());
-    list_->setGeometry(kGap, listTop, width() - 2 * kGap, height() - listTop - kGap);
+    list_->setGeometry(kPageGap, listTop, width() - 2 * kPageGap, height() - listTop - kPageGap);
     // As on the call history page: tenths of the list for the names, the rest for the time.
     FitPersonColumns(*list_, {1, 6, 6, QStringLiteral("0000")});
 }

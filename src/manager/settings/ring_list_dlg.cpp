@@ -24,7 +24,6 @@ constexpr int kIconColumn = 0;
 constexpr int kColumnWidths[] = {20, 80, 290, 105};
 constexpr int kRingIcon = 161;
 constexpr int kIconSize = 17;
-constexpr const char* kAddedFolder = "temp";
 }  // namespace
 
 bool IsHandsetAudioDevice(const QString& name) {
@@ -178,8 +177,8 @@ void CRingListDlg::OnAdd() {
         services_.dialogs.notice(this, QString::fromLatin1(kListFullText));
         return;
     }
-    CFileUtility::CreateFolderChain(ringFolder_, {QString::fromLatin1(kAddedFolder)});
-    const fs::path target = ringFolder_ / kAddedFolder / name.toStdString();
+    CFileUtility::CreateFolderChain(ringFolder_, {QString::fromLatin1(kAddedRingFolder)});
+    const fs::path target = ringFolder_ / kAddedRingFolder / name.toStdString();
     if (services_.pages.sound.copyFile) {
         services_.pages.sound.copyFile(source, target);
     } else {

@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kToneFolder = "Tone";
 constexpr const char* kCallOutFolder = "Call out";
-constexpr const char* kAddedFolder = "temp";
 constexpr const char* kMissingRingPath = " ";
 
 QString PathText(const fs::path& path) { return QString::fromStdString(path.string()); }
@@ -45,7 +44,7 @@ fs::path RingFolder(const fs::path& installFolder) { return installFolder / kTon
 fs::path RingToneFile(const fs::path& ringFolder, const RingToneList& list, int index) {
     if (index < 0 || index >= list.size()) return {};
     const fs::path name = ToPath(list.names[index]);
-    return list.isAdded(index) ? ringFolder / kAddedFolder / name : ringFolder / name;
+    return list.isAdded(index) ? ringFolder / kAddedRingFolder / name : ringFolder / name;
 }
 
 LoadedRingTones LoadRingTones(ProfileStore& store, const fs::path& ringFolder) {
@@ -61,7 +60,7 @@ LoadedRingTones LoadRingTones(ProfileStore& store, const fs::path& ringFolder) {
     const RingToneListSetting stored = store.GetRingToneList();
     for (const QString& name : stored.addedFiles) {
         if (!IsPlainFileName(name)) continue;
-        list.append(name, CFileUtility::FileSizeKB(ringFolder / kAddedFolder / ToPath(name)));
+        list.append(name, CFileUtility::FileSizeKB(ringFolder / kAddedRingFolder / ToPath(name)));
     }
     if (stored.chosenFile) {
         const int found = stored.chosenIsAdded ? FindRing(list, *stored.chosenFile, list.defaultCount, list.size())

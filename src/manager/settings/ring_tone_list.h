@@ -24,6 +24,9 @@ struct RingToneList {
     void remove(int index);
 };
 
+// The ring folder's subfolder that holds the rings the user added.
+inline constexpr const char* kAddedRingFolder = "temp";
+
 // <install>/Tone/Call out
 std::filesystem::path RingFolder(const std::filesystem::path& installFolder);
 // The file of ring `index`: a shipped ring in the ring folder, an added one in its "temp" folder.

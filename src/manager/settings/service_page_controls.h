@@ -13,6 +13,11 @@ class CSkinButton;
 class CSkinCheckBox;
 class CFilteredEdit;
 
+// How far an option group's rows are indented, and the rings before PC voicemail answers when the
+// settings file has no number.
+inline constexpr int kServiceGroupIndent = 22;
+inline constexpr int kRingsWhenUnset = 5;
+
 // The controls the service pages and panels are made of, named "control<id>" so that the sheet's
 // tests and shots can find them.
 

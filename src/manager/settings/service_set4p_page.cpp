@@ -17,8 +17,6 @@
 namespace kolm::manager {
 
 namespace {
-constexpr int kGroupIndent = 22;
-constexpr int kRingsWhenUnset = 5;
 }  // namespace
 
 CServiceSet4PPage::CServiceSet4PPage(SettingsServices& services, QWidget* parent)
@@ -45,7 +43,7 @@ CServiceSet4PPage::CServiceSet4PPage(SettingsServices& services, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcVoicemailBox_);
     auto* pcGroup = new QVBoxLayout;
-    pcGroup->setContentsMargins(kGroupIndent, 0, 0, 0);
+    pcGroup->setContentsMargins(kServiceGroupIndent, 0, 0, 0);
     pcGroup->addWidget(pcVoicemailTitle_);
     auto* ringRow = new QHBoxLayout;
     ringRow->addWidget(ringsBefore_);
@@ -58,7 +56,7 @@ CServiceSet4PPage::CServiceSet4PPage(SettingsServices& services, QWidget* parent
     layout->addSpacing(12);
     layout->addWidget(skypeServicesBox_);
     auto* skypeGroup = new QVBoxLayout;
-    skypeGroup->setContentsMargins(kGroupIndent, 0, 0, 0);
+    skypeGroup->setContentsMargins(kServiceGroupIndent, 0, 0, 0);
     skypeGroup->addWidget(skypeForwardBox_);
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(numberLabel_);

@@ -21,8 +21,6 @@ namespace kolm::manager {
 
 namespace {
 
-constexpr int kGroupIndent = 22;
-constexpr int kRingsWhenUnset = 5;
 const QString kPermitted = QStringLiteral("1");
 const QString kBlocked = QStringLiteral("0");
 
@@ -87,15 +85,15 @@ CServiceSetPage::CServiceSetPage(SettingsServices& services, QWidget* parent)
     layout->addLayout(ringRow);
     layout->addWidget(forwardBox_);
     auto* targets = new QVBoxLayout;
-    targets->setContentsMargins(kGroupIndent, 0, 0, 0);
+    targets->setContentsMargins(kServiceGroupIndent, 0, 0, 0);
     targets->addWidget(toVoicemailBox_);
     auto* folder = new QVBoxLayout;
-    folder->setContentsMargins(kGroupIndent, 0, 0, 0);
+    folder->setContentsMargins(kServiceGroupIndent, 0, 0, 0);
     folder->addWidget(folderRow_);
     targets->addLayout(folder);
     targets->addWidget(toSkypeOutBox_);
     auto* numberRow = new QHBoxLayout;
-    numberRow->setContentsMargins(kGroupIndent, 0, 0, 0);
+    numberRow->setContentsMargins(kServiceGroupIndent, 0, 0, 0);
     numberRow->addWidget(numberEdit_, 1);
     numberRow->addWidget(helpButton_);
     targets->addLayout(numberRow);

@@ -15,8 +15,6 @@
 namespace kolm::manager {
 
 namespace {
-constexpr int kRingsWhenUnset = 5;
-constexpr int kGroupIndent = 22;
 }  // namespace
 
 CServiceTel6PPage::CServiceTel6PPage(SettingsServices& services, QWidget* parent)
@@ -51,14 +49,14 @@ CServiceTel6PPage::CServiceTel6PPage(SettingsServices& services, QWidget* parent
     layout->addLayout(ringRow);
     layout->addWidget(pcVoicemailBox_);
     auto* folder = new QVBoxLayout;
-    folder->setContentsMargins(kGroupIndent, 0, 0, 0);
+    folder->setContentsMargins(kServiceGroupIndent, 0, 0, 0);
     folder->addWidget(folderRow_);
     layout->addLayout(folder);
     layout->addSpacing(16);
     layout->addWidget(passwordLabel_);
     layout->addWidget(passwordBox_);
     auto* passwordRow = new QHBoxLayout;
-    passwordRow->setContentsMargins(kGroupIndent, 0, 0, 0);
+    passwordRow->setContentsMargins(kServiceGroupIndent, 0, 0, 0);
     passwordRow->addWidget(setPasswordButton_);
     passwordRow->addStretch(1);
     layout->addLayout(passwordRow);

@@ -42,7 +42,7 @@ std::optional<std::filesystem::path> FindOnPath(std::string_view name) {
     return std::nullopt;
 }
 
-std::string CommandLine(const std::filesystem::path& program, std::string_view argument = {}) {
+std::string ProgramCommandLine(const std::filesystem::path& program, std::string_view argument = {}) {
     std::string line = QuoteArgument(program.string());
     if (!argument.empty()) line += " " + QuoteArgument(argument);
     return line;
@@ -87,7 +87,7 @@ void SystemActions::startSkype() {
     auto program = skypeProgram();
     if (!program) return;
     trace_.line("system: restarting Skype: " + program->string());
-    system_.runProgram(CommandLine(*program, kShutdownArgument), /*wait=*/false);
+    system_.runProgram(ProgramCommandLine(*program, kShutdownArgument), /*wait=*/false);
     restarting_ = std::move(program);
     loop_.setTimer(main_timer::kSkypeRestart, kSkypeRestartWait);
 }
@@ -96,7 +96,7 @@ bool SystemActions::onTimer(std::uint32_t id) {
     if (id != main_timer::kSkypeRestart) return false;
     loop_.killTimer(id);
     if (restarting_) {
-        if (!system_.runProgram(CommandLine(*restarting_), /*wait=*/false)) {
+        if (!system_.runProgram(ProgramCommandLine(*restarting_), /*wait=*/false)) {
             trace_.line("system: Skype cannot be started: " + restarting_->string());
         }
         restarting_.reset();
@@ -108,7 +108,7 @@ void SystemActions::closeSkype() {
     const std::string program = settings_.readString(ini::section::kCustomer, ini::key::kInvokeSkypePath, "");
     if (program.empty()) return;
     trace_.line("system: closing Skype: " + program);
-    if (!system_.runProgram(CommandLine(program, kShutdownArgument), /*wait=*/false)) {
+    if (!system_.runProgram(ProgramCommandLine(program, kShutdownArgument), /*wait=*/false)) {
         trace_.line("system: " + program + " (CUSTOMER/INVOKESKYPEPATH) cannot be started");
     }
 }

@@ -23,6 +23,8 @@ constexpr std::uint8_t kEntryStatus = 27;
 constexpr std::uint8_t kCallOutRings = 35;
 constexpr std::uint8_t kNoCallOut = 36;
 constexpr std::uint8_t kMcuMessageSeen = 30;
+// The line display: 1 in a call, 2 conference, 3 held; 0 with messages waiting.
+constexpr std::uint8_t kLine = 32;
 constexpr std::uint8_t kLineDialMode = 41;
 constexpr std::uint8_t kEntrySpeedDial = 42;
 constexpr std::uint8_t kDisableGbPstn = 45;

@@ -2,14 +2,15 @@
 
 #include <chrono>
 
+#include "device/display_items.h"
+
 namespace kolm::middleware {
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The handset's line display (item 32): 1 in a call, 2 conference, 3 held.
-constexpr std::uint8_t kLineItem = 32;
+// The values of the handset's line display.
 constexpr std::uint8_t kLineConference = 2;
 constexpr std::uint8_t kLineHeld = 3;
 
@@ -35,7 +36,7 @@ void CallActions::setStatus(const std::string& id, const char* status) {
     send("SET CALL " + id + " STATUS " + status);
 }
 
-void CallActions::showLineItem(std::uint8_t value) { display_.sendMcuItem(kLineItem, value); }
+void CallActions::showLineItem(std::uint8_t value) { display_.sendMcuItem(item::kLine, value); }
 
 const CallRecord* CallActions::otherRingingCall(const CallRecord* current) const {
     for (const auto& call : model_.calls()) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "device/display_items.h"
 #include "device/key_actions.h"
 #include "window_ids.h"
 
@@ -20,7 +21,6 @@ constexpr std::uint8_t kNoNumberItem = 9;
 constexpr std::uint8_t kEchoBackspaceItem = 12;
 constexpr std::uint8_t kEchoLeftItem = 13;
 constexpr std::uint8_t kEchoRightItem = 14;
-constexpr std::uint8_t kLineItem = 32;
 constexpr std::uint8_t kLineInCall = 1;
 constexpr std::uint8_t kLineMessages = 0;
 constexpr std::uint8_t kVolumeItem = 62;
@@ -641,7 +641,7 @@ void KeyHandler::onHook() {
         if (state >= phone_state::kIdle && state <= phone_state::kHeldByKey) {
             parts_.answeringMachine.stopMessageMenu();
             if (calls_.hangUp(/*resumeHeld=*/true)) {
-                steps_.after(kResumeShownPause, [this] { parts_.display.sendMcuItem(kLineItem, kLineInCall); });
+                steps_.after(kResumeShownPause, [this] { parts_.display.sendMcuItem(item::kLine, kLineInCall); });
             } else {
                 line().phoneState = phone_state::kIdle;
             }
@@ -695,7 +695,7 @@ void KeyHandler::handsetCode(int code, std::int64_t count) {
         const bool voicemail = parts_.answeringMachine.voicemailEnabled();
         const int mode = answering ? (voicemail ? 1 : 2) : voicemail ? 3 : 0;
         if (mode == 0) break;
-        if (extended) parts_.display.sendMcuItem(kLineItem, kLineMessages);
+        if (extended) parts_.display.sendMcuItem(item::kLine, kLineMessages);
         parts_.answeringMachine.startMessageMenu(mode);
         break;
     }

@@ -7,7 +7,7 @@ namespace kolm::manager {
 namespace {
 constexpr int kTopMargin = 4;
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString MenuText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 }  // namespace
 
 CMainMenuBar::CMainMenuBar(const SkinFolders& skin, const std::function<QString(const QString&)>& uiString,
@@ -19,7 +19,7 @@ CMainMenuBar::CMainMenuBar(const SkinFolders& skin, const std::function<QString(
         const PageEntry& entry = PageEntryOf(kind);
         auto* button = new CSkinButton(this);
         button->setObjectName(QString::number(entry.buttonId));
-        button->SetButtonTip(uiString(Text(entry.tooltipKey)));
+        button->SetButtonTip(uiString(MenuText(entry.tooltipKey)));
         setImages(*button, entry.normalFile, entry.imageBase);
         button->setGeometry(0, top, kButtonWidth, kButtonHeight);
         top += kButtonHeight;
@@ -30,7 +30,7 @@ CMainMenuBar::CMainMenuBar(const SkinFolders& skin, const std::function<QString(
 
 void CMainMenuBar::setImages(CSkinButton& button, std::string_view normalFile, std::string_view base) {
     const QString folder = skin_.skinFolder + QStringLiteral("Menu/");
-    const auto file = [&](std::string_view name) { return ResolveSkinFile(skin_, folder + Text(name)); };
+    const auto file = [&](std::string_view name) { return ResolveSkinFile(skin_, folder + MenuText(name)); };
     const QString pressed = file(std::string(base) + "_d.bmp");
     button.SetButtonImages({}, file(normalFile), pressed, file(std::string(base) + "_o.bmp"), {}, {});
     button.SetSelectedImage(pressed);

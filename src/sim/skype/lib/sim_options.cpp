@@ -8,11 +8,11 @@ namespace kolm::sim::skype {
 
 namespace {
 constexpr std::size_t kMaxPathLength = 4096;
-constexpr std::size_t kMaxHandleLength = 64;
+constexpr std::size_t kMaxOwnHandleLength = 64;
 constexpr std::int64_t kLongestGreetingDelayMs = 10000;
 
 bool IsSkypeName(const std::string& name) {
-    if (name.empty() || name.size() > kMaxHandleLength) return false;
+    if (name.empty() || name.size() > kMaxOwnHandleLength) return false;
     if (!((name.front() >= 'a' && name.front() <= 'z') || (name.front() >= 'A' && name.front() <= 'Z'))) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
