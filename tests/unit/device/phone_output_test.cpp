@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using platform::Milliseconds;
-using Report = std::array<std::uint8_t, 4>;
+using OutputReport = std::array<std::uint8_t, 4>;
 
 // Records bytes 1..4 of every report and when (virtual time) it was written.
 class RecordingWriter final : public ReportWriter {
@@ -38,7 +38,7 @@ public:
 
     bool open = true;
     bool buzzer = false;
-    std::vector<Report> reports;
+    std::vector<OutputReport> reports;
     std::vector<Milliseconds> times;
 
 private:
@@ -101,7 +101,7 @@ protected:
     static constexpr platform::MessageId kProbe = 0x8123;
     std::vector<Milliseconds> probesHandled;
 
-    const std::vector<Report>& reports() const { return writer_.reports; }
+    const std::vector<OutputReport>& reports() const { return writer_.reports; }
 
     platform::fake::VirtualTime time_;
     platform::fake::FakeEventLoop loop_{time_};
@@ -113,7 +113,7 @@ protected:
 
 struct StringCase {
     std::string text;
-    std::vector<Report> expected;
+    std::vector<OutputReport> expected;
 };
 
 TEST_F(PhoneOutputTest, TextIsSentAsPairsTerminatorAndChecksumWithPacing) {
@@ -141,11 +141,11 @@ TEST_F(PhoneOutputTest, ItemIsOneCommandAfterTheCommandInterval) {
     config_.mcuCodeInterval = 40;
     output_.sendMcuItem(15, 2);
     drain();
-    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x8F, 0x02, 0x00}));
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x40, 0x8F, 0x02, 0x00}));
     EXPECT_THAT(writer_.times, ElementsAre(40ms));
     output_.sendMcuByte(0x33);
     drain();
-    EXPECT_THAT(reports().back(), (Report{0x40, 0x90, 0x33, 0x00}));
+    EXPECT_THAT(reports().back(), (OutputReport{0x40, 0x90, 0x33, 0x00}));
 }
 
 TEST_F(PhoneOutputTest, BuzzerBitIsInEveryReport) {
@@ -157,16 +157,16 @@ TEST_F(PhoneOutputTest, BuzzerBitIsInEveryReport) {
     drain();
     ASSERT_EQ(reports().size(), 6u);
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(reports()[i][0], 0x60) << "report " << i;
-    EXPECT_EQ(reports()[4], (Report{0x60, 0x9F, 0, 0}));
-    EXPECT_EQ(reports()[5], (Report{0x20, 0x05, 0x0F, 0}));
+    EXPECT_EQ(reports()[4], (OutputReport{0x60, 0x9F, 0, 0}));
+    EXPECT_EQ(reports()[5], (OutputReport{0x20, 0x05, 0x0F, 0}));
 }
 
 TEST_F(PhoneOutputTest, TextIsUtf16WhenTheHandsetTakesUnicode) {
     config_.sendUnicodeToMcu = true;
     output_.sendMcuText("A\xC3\xA9", kLine1);  // "Aé"
     drain();
-    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 0x41, 0x00}, Report{0x40, 0x97, 0xE9, 0x00},
-                                       Report{0x40, 0x97, 0x00, 0x00}, Report{0x40, 0x97, 0x2A, 0x00}));
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x40, 0x97, 0x41, 0x00}, OutputReport{0x40, 0x97, 0xE9, 0x00},
+                                       OutputReport{0x40, 0x97, 0x00, 0x00}, OutputReport{0x40, 0x97, 0x2A, 0x00}));
 }
 
 TEST_F(PhoneOutputTest, TextIsConvertedToTheDisplayCodePage) {
@@ -174,20 +174,20 @@ TEST_F(PhoneOutputTest, TextIsConvertedToTheDisplayCodePage) {
     drain();  // a newer text of the same item would replace a waiting one
     output_.sendMcuText("\xE4\xB8\xAD", kLine1);          // "中" is not in Windows-1252
     drain();
-    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 0xE9, 0x80}, Report{0x40, 0x97, 0x00, 0x00},
-                                       Report{0x40, 0x97, 0x69, 0x00}, Report{0x40, 0x97, 0x3F, 0x00},
-                                       Report{0x40, 0x97, 0x3F, 0x00}));
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x40, 0x97, 0xE9, 0x80}, OutputReport{0x40, 0x97, 0x00, 0x00},
+                                       OutputReport{0x40, 0x97, 0x69, 0x00}, OutputReport{0x40, 0x97, 0x3F, 0x00},
+                                       OutputReport{0x40, 0x97, 0x3F, 0x00}));
 }
 
 // The text bytes of one text transfer: the pairs, then the odd byte the terminator carries.
-std::string TextBytes(const std::vector<Report>& reports) {
+std::string TextBytes(const std::vector<OutputReport>& reports) {
     std::string bytes;
     if (reports.size() < 2) return bytes;
     for (std::size_t i = 0; i + 2 < reports.size(); ++i) {
         bytes += static_cast<char>(reports[i][2]);
         bytes += static_cast<char>(reports[i][3]);
     }
-    const Report& terminator = reports[reports.size() - 2];
+    const OutputReport& terminator = reports[reports.size() - 2];
     if (terminator[2] != 0) bytes += static_cast<char>(terminator[2]);
     return bytes;
 }
@@ -351,7 +351,7 @@ TEST_F(PhoneOutputTest, SkypeAudioElsewhereHoldsBackItemFiveOrEverythingWithTheS
     output_.sendMcuByte(1);
     drain();
     EXPECT_EQ(reports().size(), 1u + 2u + 1u);
-    EXPECT_EQ(reports().front(), (Report{0x40, 0x84, 1, 0}));
+    EXPECT_EQ(reports().front(), (OutputReport{0x40, 0x84, 1, 0}));
 
     writer_.reports.clear();
     config_.stopSendToMcuIfSkypeAudioChangeToOthers = true;
@@ -376,7 +376,7 @@ TEST_F(PhoneOutputTest, KeypadsWithoutControllerGetNoDisplayOutput) {
     EXPECT_THAT(reports(), IsEmpty());
     // The controller query goes out in every mode, so that a controller can be found.
     output_.sendMcuQuery();
-    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x9F, 0, 0}));
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x40, 0x9F, 0, 0}));
 }
 
 TEST_F(PhoneOutputTest, NothingIsWrittenOrWaitedForWithoutHandset) {
@@ -433,10 +433,10 @@ TEST_F(PhoneOutputTest, LedChangesWriteTheOutputWordWithTheMaskOfAllLeds) {
     output_.toggleLed(action::kLedCalling);
     output_.setLed(action::kSkype, true);  // not an LED: the word stays
     output_.setOnlineLed(false);
-    EXPECT_THAT(reports(), ElementsAre(Report{0x00, 0x01, 0x3F, 0}, Report{0x00, 0x03, 0x3F, 0},
-                                       Report{0x00, 0x07, 0x3F, 0}, Report{0x00, 0x05, 0x3F, 0},
-                                       Report{0x00, 0x01, 0x3F, 0}, Report{0x00, 0x11, 0x3F, 0},
-                                       Report{0x00, 0x11, 0x3F, 0}, Report{0x00, 0x10, 0x3F, 0}));
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x00, 0x01, 0x3F, 0}, OutputReport{0x00, 0x03, 0x3F, 0},
+                                       OutputReport{0x00, 0x07, 0x3F, 0}, OutputReport{0x00, 0x05, 0x3F, 0},
+                                       OutputReport{0x00, 0x01, 0x3F, 0}, OutputReport{0x00, 0x11, 0x3F, 0},
+                                       OutputReport{0x00, 0x11, 0x3F, 0}, OutputReport{0x00, 0x10, 0x3F, 0}));
 }
 
 struct BlinkCase {
@@ -468,7 +468,7 @@ TEST_F(PhoneOutputTest, MuteBlinkPeriodFollowsTheConfiguredLed) {
         output_.updateMuteBlink(false);
         EXPECT_FALSE(loop_.timerActive(device_timer::kMuteBlink));
 
-        std::vector<Report> expected = {{0x00, all, all, 0}};
+        std::vector<OutputReport> expected = {{0x00, all, all, 0}};
         if (c.period) {
             expected.push_back({0x00, static_cast<std::uint8_t>(all & ~c.blinking), all, 0});
             expected.push_back({0x00, all, all, 0});
@@ -493,12 +493,12 @@ TEST_F(PhoneOutputTest, PacingRunsOnTheLoopTimerWithTheControllersIntervals) {
     EXPECT_TRUE(loop_.timerActive(device_timer::kOutputPacing));
 
     drain();
-    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x81, 0, 0},                                  // item 1
-                                       Report{0x40, 0x97, 0x41, 0x42}, Report{0x40, 0x97, 0, 0},  // "AB"
-                                       Report{0x40, 0x97, 0x83, 0},                               //
-                                       Report{0x00, 0x01, 0x01, 0},                               // LED
-                                       Report{0x40, 0x90, 0x31, 0},                               // byte
-                                       Report{0x40, 0x9F, 0, 0}));                                // query
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x40, 0x81, 0, 0},                                  // item 1
+                                       OutputReport{0x40, 0x97, 0x41, 0x42}, OutputReport{0x40, 0x97, 0, 0},  // "AB"
+                                       OutputReport{0x40, 0x97, 0x83, 0},                               //
+                                       OutputReport{0x00, 0x01, 0x01, 0},                               // LED
+                                       OutputReport{0x40, 0x90, 0x31, 0},                               // byte
+                                       OutputReport{0x40, 0x9F, 0, 0}));                                // query
     // 100 ms before each command, 5 ms after each text report; unpaced reports follow at once.
     EXPECT_THAT(writer_.times, ElementsAre(100ms, 200ms, 205ms, 210ms, 215ms, 315ms, 315ms));
     EXPECT_FALSE(loop_.timerActive(device_timer::kOutputPacing));
@@ -531,7 +531,7 @@ TEST_F(PhoneOutputTest, SupersededStatesAreDroppedAndEventsAllSent) {
     EXPECT_EQ(output_.queuedCount(), 8u);
     drain();
 
-    std::vector<Report> expected = {{0x40, 0x81, 0, 0}, {0x40, 0x8F, 3, 0}, {0x40, 0x99, 3, 0},
+    std::vector<OutputReport> expected = {{0x40, 0x81, 0, 0}, {0x40, 0x8F, 3, 0}, {0x40, 0x99, 3, 0},
                                     {0x40, 0x97, 'n', 'e'}, {0x40, 0x97, 'w', 0},
                                     {0x40, 0x97, static_cast<std::uint8_t>('n' + 'e' + 'w'), 0},
                                     {0x40, 0x8F, 2, 0}, {0x40, 0x81, 0, 0}, {0x40, 0x90, 0x31, 0},
@@ -547,11 +547,11 @@ TEST_F(PhoneOutputTest, TextUnderWayIsNeitherReplacedNorInterleaved) {
     output_.setOnlineLed(false);
     output_.sendMcuQuery();
     drain();
-    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 'A', 'B'}, Report{0x40, 0x97, 'C', 'D'},
-                                       Report{0x40, 0x97, 0, 0}, Report{0x40, 0x97, 0x0A, 0},
-                                       Report{0x40, 0x97, 'E', 'F'}, Report{0x40, 0x97, 0, 0},
-                                       Report{0x40, 0x97, 0x8B, 0}, Report{0x00, 0, 0, 0},
-                                       Report{0x40, 0x9F, 0, 0}));
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x40, 0x97, 'A', 'B'}, OutputReport{0x40, 0x97, 'C', 'D'},
+                                       OutputReport{0x40, 0x97, 0, 0}, OutputReport{0x40, 0x97, 0x0A, 0},
+                                       OutputReport{0x40, 0x97, 'E', 'F'}, OutputReport{0x40, 0x97, 0, 0},
+                                       OutputReport{0x40, 0x97, 0x8B, 0}, OutputReport{0x00, 0, 0, 0},
+                                       OutputReport{0x40, 0x9F, 0, 0}));
 }
 
 TEST_F(PhoneOutputTest, QueueIsBoundedAndKeepsTheNewest) {
@@ -560,9 +560,9 @@ TEST_F(PhoneOutputTest, QueueIsBoundedAndKeepsTheNewest) {
     EXPECT_EQ(output_.queuedCount(), PhoneOutput::kMaxQueued);
     drain();
     ASSERT_EQ(reports().size(), PhoneOutput::kMaxQueued);
-    EXPECT_EQ(reports().front(), (Report{0x40, 0x99, 4, 0}));
-    EXPECT_EQ(reports()[1], (Report{0x40, 0x90, static_cast<std::uint8_t>(300 - PhoneOutput::kMaxQueued + 1), 0}));
-    EXPECT_EQ(reports().back(), (Report{0x40, 0x90, static_cast<std::uint8_t>(299), 0}));
+    EXPECT_EQ(reports().front(), (OutputReport{0x40, 0x99, 4, 0}));
+    EXPECT_EQ(reports()[1], (OutputReport{0x40, 0x90, static_cast<std::uint8_t>(300 - PhoneOutput::kMaxQueued + 1), 0}));
+    EXPECT_EQ(reports().back(), (OutputReport{0x40, 0x90, static_cast<std::uint8_t>(299), 0}));
 }
 
 TEST_F(PhoneOutputTest, ClosingTheHandsetDropsWhatWaits) {
@@ -573,8 +573,8 @@ TEST_F(PhoneOutputTest, ClosingTheHandsetDropsWhatWaits) {
     output_.dropQueue();
     EXPECT_FALSE(output_.outputPending());
     EXPECT_FALSE(loop_.timerActive(device_timer::kOutputPacing));
-    EXPECT_THAT(reports(), ElementsAre(Report{0x40, 0x97, 'A', 'B'}, Report{0x40, 0x97, 'C', 'D'},
-                                       Report{0x40, 0x97, 0, 0}, Report{0x40, 0x97, 0x0A, 0}));
+    EXPECT_THAT(reports(), ElementsAre(OutputReport{0x40, 0x97, 'A', 'B'}, OutputReport{0x40, 0x97, 'C', 'D'},
+                                       OutputReport{0x40, 0x97, 0, 0}, OutputReport{0x40, 0x97, 0x0A, 0}));
 
     // Gone by itself: what waits is forgotten at the next step and not sent to the next handset.
     writer_.reports.clear();

@@ -11,6 +11,7 @@
 #include "fake/fake_event_loop.h"
 #include "shared/wav_file.h"
 #include "temp_folder.h"
+#include "wave_test_messages.h"
 #include "wav_bytes.h"
 
 namespace kolm::manager::test {
@@ -21,8 +22,6 @@ using platform::AudioDirection;
 using shared::testing::TempFolder;
 
 constexpr platform::MessageId kStreamNotice = 0x7F0;
-constexpr platform::MessageId kProgress = 2839;
-constexpr platform::MessageId kEnd = 2840;
 const std::string kHandset = "Orvane USB VOIP Device";
 
 std::vector<std::int16_t> Slice(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {

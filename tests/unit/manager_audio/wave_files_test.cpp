@@ -15,14 +15,13 @@
 #include "shared/wav_file.h"
 #include "temp_folder.h"
 #include "wav_bytes.h"
+#include "wave_test_messages.h"
 
 namespace kolm::manager::test {
 namespace {
 
 using shared::testing::TempFolder;
 
-constexpr platform::MessageId kProgress = 2839;
-constexpr platform::MessageId kEnd = 2840;
 
 // What a call threw, by the class's name: "none" when it threw nothing.
 std::string Thrown(const std::function<void()>& call) {

@@ -6,6 +6,7 @@
 
 #include "../qt_test_application.h"
 #include "../shared/temp_folder.h"
+#include "owner_instance.h"
 #include "fake/fake_audio_devices.h"
 #include "fake/fake_audio_streams.h"
 #include "fake/fake_event_loop.h"
@@ -13,13 +14,6 @@
 
 namespace kolm::manager {
 namespace {
-
-class OwnerInstance final : public SingleInstance {
-public:
-    Claim claim() override { return Claim::Owner; }
-    bool activateOwner() override { return false; }
-    void setRaiseHandler(std::function<void()>) override {}
-};
 
 class AppTelephoneSetupTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 
 #include "../qt_test_application.h"
 #include "../shared/temp_folder.h"
+#include "owner_instance.h"
 #include "../manager_audio/wav_bytes.h"
 #include "fake/fake_audio_devices.h"
 #include "fake/fake_audio_streams.h"
@@ -20,13 +21,6 @@ namespace kolm::manager {
 namespace {
 
 using shared::testing::TempFolder;
-
-class OwnerInstance final : public SingleInstance {
-public:
-    Claim claim() override { return Claim::Owner; }
-    bool activateOwner() override { return false; }
-    void setRaiseHandler(std::function<void()>) override {}
-};
 
 struct Box {
     QMessageBox::Icon icon;

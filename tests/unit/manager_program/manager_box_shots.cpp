@@ -8,19 +8,13 @@
 
 #include "fake/fake_audio_devices.h"
 #include "fake/recording_system_services.h"
+#include "owner_instance.h"
 #include "frame/app/qt_translations.h"
 #include "program/app_window_host.h"
 
 namespace {
 
 using namespace kolm::manager;
-
-class OwnerInstance final : public SingleInstance {
-public:
-    Claim claim() override { return Claim::Owner; }
-    bool activateOwner() override { return false; }
-    void setRaiseHandler(std::function<void()>) override {}
-};
 
 int shots = 0;
 QString prefix;

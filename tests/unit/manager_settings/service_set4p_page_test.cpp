@@ -10,10 +10,10 @@
 namespace kolm::manager::testing {
 namespace {
 
-using Page = CServiceSet4PPage;
+using Set4PPage = CServiceSet4PPage;
 
 // The signed-in user ann with SkypeOut and Skype voicemail, everything off, 4 rings, a folder.
-constexpr const char* kStored =
+constexpr const char* kStoredSet4P =
     "[CURRENTUSER]\nLOGINNAME=ann\n"
     "[VM]\nVOICEMAIL={voicemail}\nCALLOUT=0\nRING2VM=4\nRING2CALLOUT=6\nVMFOLDER={folder}\n"
     "[SKYPEINFO]\nHASSKYPEOUT={skypeout}\nHASVOICEMAIL=1\nVOICEMAILENABLE=0\n"
@@ -26,14 +26,14 @@ protected:
     std::string folder() const { return (folder_.path() / "VM").string(); }
     void store(const char* voicemail = "0", const char* forward = "0", const char* number = "",
                const char* skypeOut = "1") {
-        std::string bytes = With(kStored, "folder", folder());
+        std::string bytes = With(kStoredSet4P, "folder", folder());
         bytes = With(bytes, "voicemail", voicemail);
         bytes = With(bytes, "forward", forward);
         bytes = With(bytes, "number", number);
         writeSettings(With(bytes, "skypeout", skypeOut));
     }
 
-    Page page_{settings_};
+    Set4PPage page_{settings_};
     Ui ui_{page_};
 };
 
@@ -52,52 +52,52 @@ TEST_F(ServiceSet4PPageTest, ApplyShowsTheFirstFailingMessageOrWritesAndNotifies
     const Case cases[] = {
         {"PC voicemail after 2 rings",
          [](const Ui& ui, const std::string&) {
-             ui.click(Page::kPcVoicemailId);
-             ui.type(Page::kRingEditId, "2");
+             ui.click(Set4PPage::kPcVoicemailId);
+             ui.type(Set4PPage::kRingEditId, "2");
          },
          {}, {{"VM/VOICEMAIL", "1"}, {"VM/RING2VM", "2"}}, saved},
         {"PC voicemail without a folder",
          [](const Ui& ui, const std::string&) {
-             ui.click(Page::kPcVoicemailId);
-             ui.type(Page::kFolderEditId, "");
+             ui.click(Set4PPage::kPcVoicemailId);
+             ui.type(Set4PPage::kFolderEditId, "");
          },
          "Warning: Voice mail folder is missing! Please write it!", {}, {}},
         {"PC voicemail into a file",
          [file](const Ui& ui, const std::string&) {
-             ui.click(Page::kPcVoicemailId);
-             ui.type(Page::kFolderEditId, QString::fromStdString(file));
+             ui.click(Set4PPage::kPcVoicemailId);
+             ui.type(Set4PPage::kFolderEditId, QString::fromStdString(file));
          },
          "Warning: Voice mail folder doesn't exist!", {}, {}},
         {"PC voicemail into a relative folder",
          [](const Ui& ui, const std::string&) {
-             ui.click(Page::kPcVoicemailId);
-             ui.type(Page::kFolderEditId, "VM");
+             ui.click(Set4PPage::kPcVoicemailId);
+             ui.type(Set4PPage::kFolderEditId, "VM");
          },
          "Warning: Voice mail folder doesn't exist!", {}, {}},
         {"Skype services without a choice",
-         [](const Ui& ui, const std::string&) { ui.click(Page::kSkypeServicesId); }, "IDS_SKYPE_VALUEADDED_ERROR", {},
+         [](const Ui& ui, const std::string&) { ui.click(Set4PPage::kSkypeServicesId); }, "IDS_SKYPE_VALUEADDED_ERROR", {},
          {}},
         {"Skype forwarding without a number",
          [](const Ui& ui, const std::string&) {
-             ui.click(Page::kSkypeServicesId);
-             ui.click(Page::kSkypeForwardId);
+             ui.click(Set4PPage::kSkypeServicesId);
+             ui.click(Set4PPage::kSkypeForwardId);
          },
          "IDS_SKYPE_FORWARD_ERROR", {}, {}},
         {"Skype forwarding to a number",
          [](const Ui& ui, const std::string&) {
-             ui.click(Page::kSkypeServicesId);
-             ui.click(Page::kSkypeForwardId);
-             ui.type(Page::kForwardNumberId, "+49x30 123");  // what is no number character is refused
+             ui.click(Set4PPage::kSkypeServicesId);
+             ui.click(Set4PPage::kSkypeForwardId);
+             ui.type(Set4PPage::kForwardNumberId, "+49x30 123");  // what is no number character is refused
          },
          {}, {{"SKYPEINFO/ann_CALLFORWARDENABLE", "1"}, {"SKYPEINFO/ann_CALLFORWARDNAME", "+4930123"}}, saved},
         {"Skype voicemail",
          [](const Ui& ui, const std::string&) {
-             ui.click(Page::kSkypeServicesId);
-             ui.click(Page::kSkypeVoicemailId);
+             ui.click(Set4PPage::kSkypeServicesId);
+             ui.click(Set4PPage::kSkypeVoicemailId);
          },
          {}, {{"SKYPEINFO/VOICEMAILENABLE", "1"}}, saved},
         {"PC voicemail with the stored count and folder",
-         [](const Ui& ui, const std::string&) { ui.click(Page::kPcVoicemailId); }, {},
+         [](const Ui& ui, const std::string&) { ui.click(Set4PPage::kPcVoicemailId); }, {},
          {{"VM/VOICEMAIL", "1"}}, saved},
         {"nothing changed", [](const Ui&, const std::string&) {}, {}, {}, {}},
     };
@@ -131,8 +131,8 @@ TEST_F(ServiceSet4PPageTest, TheRingEditKeepsItsCountWithinOneToThirty) {
         SCOPED_TRACE(c.typed);
         store("1");
         page_.OnSetActive();
-        ui_.type(Page::kRingEditId, c.typed);
-        EXPECT_EQ(ui_.edit(Page::kRingEditId)->text(), c.shown);
+        ui_.type(Set4PPage::kRingEditId, c.typed);
+        EXPECT_EQ(ui_.edit(Set4PPage::kRingEditId)->text(), c.shown);
         EXPECT_TRUE(page_.isModified());
         ASSERT_TRUE(page_.OnApply());
         EXPECT_EQ(Entries(settingsBytes())["VM/RING2VM"], c.stored);
@@ -158,13 +158,13 @@ TEST_F(ServiceSet4PPageTest, LoadingLetsSkypeServicesWinAndFollowsTheAccount) {
         SCOPED_TRACE(c.what);
         store(c.voicemail, c.forward, "+4930123", c.skypeOut);
         page_.OnSetActive();
-        EXPECT_EQ(ui_.checked(Page::kPcVoicemailId), c.pcChecked);
-        EXPECT_EQ(ui_.checked(Page::kSkypeServicesId), c.skypeChecked);
-        EXPECT_EQ(ui_.checked(Page::kSkypeForwardId), c.forwardChecked);
-        EXPECT_EQ(ui_.enabled(Page::kSkypeForwardId), c.forwardEnabled);
-        EXPECT_EQ(ui_.enabled(Page::kForwardNumberId), c.numberEnabled);
-        EXPECT_EQ(ui_.enabled(Page::kFolderEditId), c.folderEnabled);
-        EXPECT_EQ(ui_.enabled(Page::kRingEditId), c.folderEnabled);
+        EXPECT_EQ(ui_.checked(Set4PPage::kPcVoicemailId), c.pcChecked);
+        EXPECT_EQ(ui_.checked(Set4PPage::kSkypeServicesId), c.skypeChecked);
+        EXPECT_EQ(ui_.checked(Set4PPage::kSkypeForwardId), c.forwardChecked);
+        EXPECT_EQ(ui_.enabled(Set4PPage::kSkypeForwardId), c.forwardEnabled);
+        EXPECT_EQ(ui_.enabled(Set4PPage::kForwardNumberId), c.numberEnabled);
+        EXPECT_EQ(ui_.enabled(Set4PPage::kFolderEditId), c.folderEnabled);
+        EXPECT_EQ(ui_.enabled(Set4PPage::kRingEditId), c.folderEnabled);
         EXPECT_FALSE(page_.isModified());
     }
 }
@@ -172,7 +172,7 @@ TEST_F(ServiceSet4PPageTest, LoadingLetsSkypeServicesWinAndFollowsTheAccount) {
 TEST_F(ServiceSet4PPageTest, SkypeWinningAtLoadIsWhatASaveWrites) {
     store("1", "1", "+4930123");
     page_.OnSetActive();
-    ui_.click(Page::kSkypeVoicemailId);
+    ui_.click(Set4PPage::kSkypeVoicemailId);
     ASSERT_TRUE(page_.OnApply());
     const auto entries = Entries(settingsBytes());
     EXPECT_EQ(entries.at("VM/VOICEMAIL"), "0");
@@ -183,10 +183,10 @@ TEST_F(ServiceSet4PPageTest, SkypeWinningAtLoadIsWhatASaveWrites) {
 TEST_F(ServiceSet4PPageTest, ChoosingPcVoicemailClearsSkypesChoices) {
     store("0", "1", "+4930123");
     page_.OnSetActive();
-    ui_.click(Page::kPcVoicemailId);
-    EXPECT_EQ(ui_.checked(Page::kSkypeForwardId), 0);
-    EXPECT_EQ(ui_.checked(Page::kSkypeServicesId), 0);
-    EXPECT_FALSE(ui_.enabled(Page::kSkypeForwardId));
+    ui_.click(Set4PPage::kPcVoicemailId);
+    EXPECT_EQ(ui_.checked(Set4PPage::kSkypeForwardId), 0);
+    EXPECT_EQ(ui_.checked(Set4PPage::kSkypeServicesId), 0);
+    EXPECT_FALSE(ui_.enabled(Set4PPage::kSkypeForwardId));
     ASSERT_TRUE(page_.OnApply());
     EXPECT_EQ(Entries(settingsBytes()).at("SKYPEINFO/ann_CALLFORWARDENABLE"), "0");
 }
@@ -195,24 +195,24 @@ TEST_F(ServiceSet4PPageTest, ButtonsAskTheMiddlewareTheHelpAndTheDefaultFolder) 
     store("1");
     page_.OnSetActive();
     const std::string before = settingsBytes();
-    ui_.click(Page::kCheckSkypeVoicemailId);  // disabled without Skype services chosen
+    ui_.click(Set4PPage::kCheckSkypeVoicemailId);  // disabled without Skype services chosen
     EXPECT_TRUE(codes().empty());
-    ui_.click(Page::kSkypeServicesId);
-    ui_.click(Page::kCheckSkypeVoicemailId);
+    ui_.click(Set4PPage::kSkypeServicesId);
+    ui_.click(Set4PPage::kCheckSkypeVoicemailId);
     EXPECT_EQ(codes(), std::vector<ChangeCode>{ChangeCode::kOpenSkypeCallHistory});
-    ui_.click(Page::kHelpId);
+    ui_.click(Set4PPage::kHelpId);
     ASSERT_EQ(dialogs_.helps.size(), 1u);
     EXPECT_EQ(dialogs_.helps[0].file, "/opt/kolm/Help/ENU/OfflineCallForward.html");
     EXPECT_EQ(dialogs_.helps[0].title, "IDS_SKYPEOUT_TITLE");
     EXPECT_EQ(settingsBytes(), before);
 
-    ui_.click(Page::kPcVoicemailId);
-    ui_.type(Page::kFolderEditId, "");
-    ui_.click(Page::kDefaultFolderId);
-    EXPECT_EQ(ui_.edit(Page::kFolderEditId)->text(), QString::fromStdString(folder()));
+    ui_.click(Set4PPage::kPcVoicemailId);
+    ui_.type(Set4PPage::kFolderEditId, "");
+    ui_.click(Set4PPage::kDefaultFolderId);
+    EXPECT_EQ(ui_.edit(Set4PPage::kFolderEditId)->text(), QString::fromStdString(folder()));
     settingsDialogs_.folderAnswer = QString::fromStdString(folder_.path().string());
-    ui_.click(Page::kBrowseId);
-    EXPECT_EQ(ui_.edit(Page::kFolderEditId)->text(), QString::fromStdString(folder_.path().string()));
+    ui_.click(Set4PPage::kBrowseId);
+    EXPECT_EQ(ui_.edit(Set4PPage::kFolderEditId)->text(), QString::fromStdString(folder_.path().string()));
 }
 
 }  // namespace

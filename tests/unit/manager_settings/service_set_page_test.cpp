@@ -11,10 +11,10 @@
 namespace kolm::manager::testing {
 namespace {
 
-using Page = CServiceSetPage;
+using SetPage = CServiceSetPage;
 
 // ann's three contacts: bob without an entry, carol blocked, dave without an entry.
-constexpr const char* kStored =
+constexpr const char* kStoredSet =
     "[CURRENTUSER]\nLOGINNAME=ann\n"
     "[FRIENDHANDLES]\nann_COUNT=3\nann_KEY0=bob\nann_KEY1=carol\nann_KEY2=dave\n"
     "[ALLOWCALLOUT]\nann_carol=0\n"
@@ -26,13 +26,13 @@ protected:
 
     std::string folder() const { return (folder_.path() / "VM").string(); }
     void store(const char* voicemail = "0", const char* callOut = "0", const char* number = "") {
-        std::string bytes = With(kStored, "folder", folder());
+        std::string bytes = With(kStoredSet, "folder", folder());
         bytes = With(bytes, "voicemail", voicemail);
         bytes = With(bytes, "callout", callOut);
         writeSettings(With(bytes, "number", number));
     }
 
-    Page page_{settings_};
+    SetPage page_{settings_};
     Ui ui_{page_};
 };
 
@@ -48,58 +48,58 @@ TEST_F(ServiceSetPageTest, ApplyShowsTheFirstFailingMessageOrWritesAndNotifies) 
     const std::string file = folder() + "/ann_0001.wav";
     shared::testing::WriteBytes(file, "RIFF");
     const Case cases[] = {
-        {"forwarding on preselects PC voicemail", "0", [](const Ui& ui) { ui.click(Page::kForwardId); }, {},
+        {"forwarding on preselects PC voicemail", "0", [](const Ui& ui) { ui.click(SetPage::kForwardId); }, {},
          {{"VM/VOICEMAIL", "1"}}, {ChangeCode::kSettingsChanged}},
         {"to PC voicemail after 2 rings", "0",
          [](const Ui& ui) {
-             ui.click(Page::kForwardId);
-             ui.type(Page::kRingEditId, "2");
+             ui.click(SetPage::kForwardId);
+             ui.type(SetPage::kRingEditId, "2");
          },
          {}, {{"VM/VOICEMAIL", "1"}, {"VM/RING2VM", "2"}}, {ChangeCode::kSettingsChanged}},
         {"to a SkypeOut number without one", "0",
          [](const Ui& ui) {
-             ui.click(Page::kForwardId);
-             ui.click(Page::kToSkypeOutId);
+             ui.click(SetPage::kForwardId);
+             ui.click(SetPage::kToSkypeOutId);
          },
          "Warning: Call divert phone number is missing! Please write it!", {}, {}},
         {"to a SkypeOut number", "1",
          [](const Ui& ui) {
-             ui.click(Page::kToSkypeOutId);
-             ui.type(Page::kNumberId, "+886223456789");
-             ui.type(Page::kRingEditId, "3");
+             ui.click(SetPage::kToSkypeOutId);
+             ui.type(SetPage::kNumberId, "+886223456789");
+             ui.type(SetPage::kRingEditId, "3");
          },
          {}, {{"VM/CALLOUT", "1"}, {"VM/RING2CALLOUT", "3"}, {"VM/CALLNUM", "+886223456789"}},
          {ChangeCode::kSettingsChanged}},
-        {"to PC voicemail without a folder", "1", [](const Ui& ui) { ui.type(Page::kFolderEditId, ""); },
+        {"to PC voicemail without a folder", "1", [](const Ui& ui) { ui.type(SetPage::kFolderEditId, ""); },
          "Warning: Voice mail folder is missing! Please write it!", {}, {}},
         {"to PC voicemail into a file", "1",
-         [file](const Ui& ui) { ui.type(Page::kFolderEditId, QString::fromStdString(file)); },
+         [file](const Ui& ui) { ui.type(SetPage::kFolderEditId, QString::fromStdString(file)); },
          "Warning: Voice mail folder doesn't exist!", {}, {}},
-        {"forwarding off", "1", [](const Ui& ui) { ui.click(Page::kForwardId); }, {}, {{"VM/VOICEMAIL", "0"}},
+        {"forwarding off", "1", [](const Ui& ui) { ui.click(SetPage::kForwardId); }, {}, {{"VM/VOICEMAIL", "0"}},
          {ChangeCode::kSettingsChanged}},
         {"forwarding off needs no folder", "1",
          [](const Ui& ui) {
-             ui.type(Page::kFolderEditId, "");
-             ui.click(Page::kForwardId);
+             ui.type(SetPage::kFolderEditId, "");
+             ui.click(SetPage::kForwardId);
          },
          {}, {{"VM/VOICEMAIL", "0"}}, {ChangeCode::kSettingsChanged}},
         {"a contact blocked while forwarding is off: the lists wait", "0",
          [](const Ui& ui) {
-             ui.select(Page::kPermittedListId, {"bob"});
-             ui.click(Page::kBlockId);
+             ui.select(SetPage::kPermittedListId, {"bob"});
+             ui.click(SetPage::kBlockId);
          },
          {}, {}, {}},
         {"a contact blocked", "1",
          [](const Ui& ui) {
-             ui.select(Page::kPermittedListId, {"bob"});
-             ui.click(Page::kBlockId);
+             ui.select(SetPage::kPermittedListId, {"bob"});
+             ui.click(SetPage::kBlockId);
          },
          {}, {{"ALLOWCALLOUT/ann_bob", "0"}, {"ALLOWCALLOUT/ann_dave", "1"}}, {ChangeCode::kContactsChanged}},
         {"a contact blocked and the rings changed", "1",
          [](const Ui& ui) {
-             ui.select(Page::kPermittedListId, {"bob", "dave"});
-             ui.click(Page::kBlockId);
-             ui.type(Page::kRingEditId, "9");
+             ui.select(SetPage::kPermittedListId, {"bob", "dave"});
+             ui.click(SetPage::kBlockId);
+             ui.type(SetPage::kRingEditId, "9");
          },
          {}, {{"ALLOWCALLOUT/ann_bob", "0"}, {"ALLOWCALLOUT/ann_dave", "0"}, {"VM/RING2VM", "9"}},
          {ChangeCode::kContactsChanged, ChangeCode::kSettingsChanged}},
@@ -133,13 +133,13 @@ TEST_F(ServiceSetPageTest, SkypeOutWinsAtLoadAndShowsItsRings) {
         SCOPED_TRACE(std::string("VOICEMAIL ") + c.voicemail + " CALLOUT " + c.callOut);
         store(c.voicemail, c.callOut, "555");
         page_.OnSetActive();
-        EXPECT_EQ(ui_.checked(Page::kForwardId), c.forward);
-        EXPECT_EQ(ui_.checked(Page::kToVoicemailId), c.toVoicemail);
-        EXPECT_EQ(ui_.checked(Page::kToSkypeOutId), c.toSkypeOut);
-        EXPECT_EQ(ui_.edit(Page::kRingEditId)->text(), c.rings);
-        EXPECT_EQ(ui_.edit(Page::kNumberId)->text(), "555");
+        EXPECT_EQ(ui_.checked(SetPage::kForwardId), c.forward);
+        EXPECT_EQ(ui_.checked(SetPage::kToVoicemailId), c.toVoicemail);
+        EXPECT_EQ(ui_.checked(SetPage::kToSkypeOutId), c.toSkypeOut);
+        EXPECT_EQ(ui_.edit(SetPage::kRingEditId)->text(), c.rings);
+        EXPECT_EQ(ui_.edit(SetPage::kNumberId)->text(), "555");
         for (int id :
-             {Page::kToVoicemailId, Page::kNumberId, Page::kRingEditId, Page::kPermittedListId, Page::kBlockId}) {
+             {SetPage::kToVoicemailId, SetPage::kNumberId, SetPage::kRingEditId, SetPage::kPermittedListId, SetPage::kBlockId}) {
             EXPECT_EQ(ui_.enabled(id), c.forward == 1) << id;
         }
     }
@@ -148,12 +148,12 @@ TEST_F(ServiceSetPageTest, SkypeOutWinsAtLoadAndShowsItsRings) {
 TEST_F(ServiceSetPageTest, ContactsWithoutAnEntryArePermittedAndMoveBothWays) {
     store("1");
     page_.OnSetActive();
-    EXPECT_EQ(ui_.items(Page::kPermittedListId), (QStringList{"bob", "dave"}));
-    EXPECT_EQ(ui_.items(Page::kBlockedListId), QStringList{"carol"});
-    ui_.select(Page::kBlockedListId, {"carol"});
-    ui_.click(Page::kPermitId);
-    EXPECT_EQ(ui_.items(Page::kPermittedListId), (QStringList{"bob", "carol", "dave"}));
-    EXPECT_TRUE(ui_.items(Page::kBlockedListId).isEmpty());
+    EXPECT_EQ(ui_.items(SetPage::kPermittedListId), (QStringList{"bob", "dave"}));
+    EXPECT_EQ(ui_.items(SetPage::kBlockedListId), QStringList{"carol"});
+    ui_.select(SetPage::kBlockedListId, {"carol"});
+    ui_.click(SetPage::kPermitId);
+    EXPECT_EQ(ui_.items(SetPage::kPermittedListId), (QStringList{"bob", "carol", "dave"}));
+    EXPECT_TRUE(ui_.items(SetPage::kBlockedListId).isEmpty());
     EXPECT_TRUE(page_.isModified());
     ASSERT_TRUE(page_.OnApply());
     const auto entries = Entries(settingsBytes());
@@ -168,12 +168,12 @@ TEST_F(ServiceSetPageTest, ContactsWithoutAnEntryArePermittedAndMoveBothWays) {
 TEST_F(ServiceSetPageTest, TheHelpButtonOpensTheSkypeOutPage) {
     store("1");
     page_.OnSetActive();
-    ui_.click(Page::kHelpId);
+    ui_.click(SetPage::kHelpId);
     ASSERT_EQ(dialogs_.helps.size(), 1u);
     EXPECT_EQ(dialogs_.helps[0].file, "/opt/kolm/Help/ENU/AutoCallForward.html");
     EXPECT_EQ(dialogs_.helps[0].title, "IDS_RADIO_SKYPEOUT");
     host_.help.clear();  // no help installed: the box says so instead
-    ui_.click(Page::kHelpId);
+    ui_.click(SetPage::kHelpId);
     EXPECT_EQ(dialogs_.helps.size(), 1u);
     EXPECT_EQ(dialogs_.questions.size(), 1u);
 }

@@ -11,9 +11,9 @@
 namespace kolm::manager::testing {
 namespace {
 
-using Page = CServiceTel6PPage;
+using Tel6PPage = CServiceTel6PPage;
 
-constexpr const char* kStored =
+constexpr const char* kStoredTel6P =
     "[VM]\nVOICEMAIL={voicemail}\nRING2VM=3\nRING2AM=6\nVMFOLDER={folder}\nENABLEAM={enabled}\nAMPRODUCT={product}\n";
 
 class ServiceTel6PPageTest : public SettingsTest {
@@ -22,13 +22,13 @@ protected:
 
     std::string folder() const { return (folder_.path() / "VM").string(); }
     void store(const char* voicemail, const char* enabled, const char* product = "0", const char* vmFolder = nullptr) {
-        std::string bytes = With(kStored, "folder", vmFolder != nullptr ? vmFolder : folder());
+        std::string bytes = With(kStoredTel6P, "folder", vmFolder != nullptr ? vmFolder : folder());
         bytes = With(bytes, "voicemail", voicemail);
         bytes = With(bytes, "enabled", enabled);
         writeSettings(With(bytes, "product", product));
     }
 
-    Page page_{settings_};
+    Tel6PPage page_{settings_};
     Ui ui_{page_};
 };
 
@@ -48,40 +48,40 @@ TEST_F(ServiceTel6PPageTest, ApplyShowsTheFirstFailingMessageOrWritesAndNotifies
         {"a new password", "0", "0", nullptr,
          [](const Ui& ui, ScriptedSettingsDialogs& dialogs) {
              dialogs.passwordAnswers = {1234};
-             ui.click(Page::kSetPasswordId);
+             ui.click(Tel6PPage::kSetPasswordId);
          },
          {}, {{"VM/AMPRODUCT", "11275058"}}},
         {"a new password in force", "0", "0", nullptr,
          [](const Ui& ui, ScriptedSettingsDialogs& dialogs) {
-             ui.click(Page::kPasswordOnId);
+             ui.click(Tel6PPage::kPasswordOnId);
              dialogs.passwordAnswers = {7};
-             ui.click(Page::kSetPasswordId);
+             ui.click(Tel6PPage::kSetPasswordId);
          },
          {}, {{"VM/ENABLEAM", "1"}, {"VM/AMPRODUCT", "63959"}, {"VM/RING2AM", "3"}}},
         {"the password box cancelled", "0", "0", nullptr,
-         [](const Ui& ui, ScriptedSettingsDialogs&) { ui.click(Page::kSetPasswordId); }, {}, {}},
+         [](const Ui& ui, ScriptedSettingsDialogs&) { ui.click(Tel6PPage::kSetPasswordId); }, {}, {}},
         {"both on show the larger count and save it to both", "1", "1", nullptr,
-         [](const Ui& ui, ScriptedSettingsDialogs&) { ui.click(Page::kPasswordOnId), ui.click(Page::kPasswordOnId); },
+         [](const Ui& ui, ScriptedSettingsDialogs&) { ui.click(Tel6PPage::kPasswordOnId), ui.click(Tel6PPage::kPasswordOnId); },
          {}, {{"VM/RING2VM", "6"}}},
         {"voicemail on into a file", "0", "0", nullptr,
          [file](const Ui& ui, ScriptedSettingsDialogs&) {
-             ui.click(Page::kPcVoicemailId);
-             ui.type(Page::kFolderEditId, QString::fromStdString(file));
+             ui.click(Tel6PPage::kPcVoicemailId);
+             ui.type(Tel6PPage::kFolderEditId, QString::fromStdString(file));
          },
          "Warning: Voice mail folder doesn't exist!", {}},
         {"voicemail on without a folder", "0", "0", "",
-         [](const Ui& ui, ScriptedSettingsDialogs&) { ui.click(Page::kPcVoicemailId); },
+         [](const Ui& ui, ScriptedSettingsDialogs&) { ui.click(Tel6PPage::kPcVoicemailId); },
          "Warning: Voice mail folder is missing! Please write it!", {}},
         {"voicemail off writes neither count nor folder", "1", "0", "",
          [](const Ui& ui, ScriptedSettingsDialogs&) {
-             ui.click(Page::kPcVoicemailId);
-             ui.type(Page::kRingEditId, "9");
+             ui.click(Tel6PPage::kPcVoicemailId);
+             ui.type(Tel6PPage::kRingEditId, "9");
          },
          {}, {{"VM/VOICEMAIL", "0"}}},
         {"voicemail on after 2 rings", "0", "0", nullptr,
          [](const Ui& ui, ScriptedSettingsDialogs&) {
-             ui.click(Page::kPcVoicemailId);
-             ui.type(Page::kRingEditId, "2");
+             ui.click(Tel6PPage::kPcVoicemailId);
+             ui.type(Tel6PPage::kRingEditId, "2");
          },
          {}, {{"VM/VOICEMAIL", "1"}, {"VM/RING2VM", "2"}}},
         {"nothing changed", "1", "1", nullptr, [](const Ui&, ScriptedSettingsDialogs&) {}, {}, {}},
@@ -113,9 +113,9 @@ TEST_F(ServiceTel6PPageTest, TheCountShownFollowsWhatIsOn) {
         SCOPED_TRACE(std::string("VOICEMAIL ") + c.voicemail + " ENABLEAM " + c.enabled);
         store(c.voicemail, c.enabled);
         page_.OnSetActive();
-        EXPECT_EQ(ui_.edit(Page::kRingEditId)->text(), c.rings);
-        EXPECT_EQ(ui_.checked(Page::kPcVoicemailId), c.voicemail[0] - '0');
-        EXPECT_EQ(ui_.checked(Page::kPasswordOnId), c.enabled[0] - '0');
+        EXPECT_EQ(ui_.edit(Tel6PPage::kRingEditId)->text(), c.rings);
+        EXPECT_EQ(ui_.checked(Tel6PPage::kPcVoicemailId), c.voicemail[0] - '0');
+        EXPECT_EQ(ui_.checked(Tel6PPage::kPasswordOnId), c.enabled[0] - '0');
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(ServiceTel6PPageTest, ThePasswordBoxOpensOnTheStoredPasswordAndItsResultI
         settingsDialogs_.passwordRequests.clear();
         page_.OnSetActive();
         settingsDialogs_.passwordAnswers = {c.shown};
-        ui_.click(Page::kSetPasswordId);
+        ui_.click(Tel6PPage::kSetPasswordId);
         EXPECT_EQ(settingsDialogs_.passwordRequests, std::vector<int>{c.shown});
         EXPECT_TRUE(page_.isModified());
         ASSERT_TRUE(page_.OnApply());
@@ -145,7 +145,7 @@ TEST_F(ServiceTel6PPageTest, TheSettingsFileStaysTheOwnersAloneAfterASave) {
     std::filesystem::permissions(settingsFile(), std::filesystem::perms(0644));
     page_.OnSetActive();
     settingsDialogs_.passwordAnswers = {4321};
-    ui_.click(Page::kSetPasswordId);
+    ui_.click(Tel6PPage::kSetPasswordId);
     ASSERT_TRUE(page_.OnApply());
     EXPECT_EQ(shared::testing::ModeOf(settingsFile()), 0600);
 }

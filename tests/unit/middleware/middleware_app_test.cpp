@@ -648,7 +648,7 @@ TEST_F(MiddlewareAppTest, TheManagersNoticesReachTheHandsetAndItsDriver) {
     EXPECT_EQ(program.driver.voiceEffectItem(4), 2);  // the voice type: cartoon
 }
 
-}  // namespace
+
 TEST_F(MiddlewareAppTest, ACallNobodyAnswersIsTakenByTheAnsweringMachineThroughTheDriver) {
     writeSettings("[VM]\nVOICEMAIL=1\nRING2VM=5\nVMDURATION=3\n");
     Program program(time_, hub_);
@@ -733,6 +733,7 @@ TEST_F(MiddlewareAppTest, TheVendorsModelKeepsTheComputerAwakeWhileThePhoneIsUsa
     EXPECT_FALSE(program.system.keepAwakeHeld());
 }
 
+}  // namespace
 }  // namespace kolm::middleware
 
 namespace kolm::middleware {

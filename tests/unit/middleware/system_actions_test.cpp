@@ -21,7 +21,7 @@ using platform::fake::RecordingSystemServices;
 using platform::fake::VirtualTime;
 using ProgramRun = RecordingSystemServices::ProgramRun;
 
-std::filesystem::path FreshFolder() {
+std::filesystem::path FreshProgramFolder() {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("kolm-system-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder);
@@ -38,7 +38,7 @@ std::filesystem::path MakeProgram(const std::filesystem::path& file) {
 class SystemActionsTest : public ::testing::Test {
 protected:
     SystemActionsTest()
-        : folder_(FreshFolder()),
+        : folder_(FreshProgramFolder()),
           loop_(time_),
           settings_(loop_, folder_),
           actions_(loop_, system_, settings_, {folder_ / "bin" / "middleware", folder_}, Trace()) {
